@@ -1,0 +1,126 @@
+#include "metrics/path_metrics.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "core/string_distance.hpp"
+#include "metrics/lattice_metrics.hpp"
+#include "text/utf8.hpp"
+
+namespace orvel {
+namespace {
+
+TEST(ValidatePaths, ErrorsNameTheList) {
+  struct Case {
+    PathList paths;
+    const char* message;  // nullptr: valid
+  };
+  const Case cases[] = {
+      {{}, "left_paths must contain at least one path"},
+      {{"", "a"}, "left_paths cannot mix empty and non-empty paths"},
+      {{"a", ""}, "left_paths cannot mix empty and non-empty paths"},
+      {{""}, nullptr},
+      {{"", ""}, nullptr},
+      {{"a", "bc", "a"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto result = validate_paths(c.paths, kLeftPaths);
+    if (c.message == nullptr) {
+      EXPECT_TRUE(result.has_value());
+    } else {
+      ASSERT_FALSE(result.has_value());
+      EXPECT_EQ(result.error().message(), c.message);
+    }
+  }
+}
+
+TEST(LatticeFromPaths, EmptyPathsGiveTheOneNodeLattice) {
+  const auto lattice = lattice_from_paths({"", ""}, kRightPaths);
+  ASSERT_TRUE(lattice.has_value());
+  EXPECT_EQ(lattice->node_count(), 1u);
+  EXPECT_EQ(lattice->start(), lattice->end());
+  EXPECT_EQ(*distance_paths({"", ""}, {"abc"}, std::nullopt), 3u);
+}
+
+TEST(PathMetrics, DistancesOverAlternatives) {
+  EXPECT_EQ(*distance_paths({"ab"}, {"ab", "b"}, std::nullopt), 0u);
+  EXPECT_EQ(*distance_paths({"ka", "ga"}, {"ta"}, std::nullopt), 1u);
+  EXPECT_EQ(*distance_paths({"ab"}, {"ba"}, std::nullopt), 2u);
+  EXPECT_EQ(*distance_paths({"abc"}, {"xyz"}, 1), 2u);
+  EXPECT_EQ(*damerau_distance_paths({"ab"}, {"ba"}, std::nullopt), 1u);
+  EXPECT_EQ(*damerau_distance_paths({"abcd"}, {"badc"}, 0), 1u);
+  EXPECT_FALSE(*within_distance_paths({"abc"}, {"abd"}, 0));
+  EXPECT_TRUE(*within_distance_paths({"abc"}, {"abd"}, 1));
+  EXPECT_TRUE(*within_damerau_distance_paths({"ab"}, {"ba"}, 1));
+  EXPECT_FALSE(*within_distance_paths({"ab"}, {"ba"}, 1));
+}
+
+TEST(PathMetrics, LeftListIsCheckedFirst) {
+  EXPECT_EQ(distance_paths({}, {"", "x"}, std::nullopt).error().message(),
+            "left_paths must contain at least one path");
+  EXPECT_EQ(within_damerau_distance_paths({"a"}, {"", "x"}, 3).error().message(),
+            "right_paths cannot mix empty and non-empty paths");
+  const PathList none;
+  const PathList mixed{"", "x"};
+  EXPECT_EQ(normalized_similarity_paths(mixed, none, std::nullopt).error().message(),
+            "left_paths cannot mix empty and non-empty paths");
+  // A path-list error wins over an invalid cutoff.
+  const PathList ok{"a"};
+  EXPECT_EQ(normalized_distance_paths(ok, none, 7.0).error().message(),
+            "right_paths must contain at least one path");
+  EXPECT_EQ(normalized_distance_paths(ok, ok, 7.0).error().message(), "score_cutoff must be between 0.0 and 1.0");
+}
+
+TEST(PathMetrics, SimilarityOfPathLists) {
+  const PathList empty1{""};
+  const PathList empty2{"", ""};
+  const PathList a{"a"};
+  EXPECT_EQ(*normalized_similarity_paths(empty1, empty1, std::nullopt), 1.0);
+  EXPECT_EQ(*normalized_similarity_paths(empty2, a, std::nullopt), 0.0);
+  EXPECT_EQ(*normalized_distance_paths(empty2, a, std::nullopt), 1.0);
+  const PathList left{"tokyo", "toukyou"};
+  const PathList right{"tookyoo", "tokio"};
+  EXPECT_DOUBLE_EQ(*normalized_similarity_paths(left, right, std::nullopt), 0.8);
+  EXPECT_EQ(*normalized_similarity_paths(left, right, 0.81), 0.0);
+  EXPECT_DOUBLE_EQ(*normalized_distance_paths(left, right, std::nullopt), 1.0 - 0.8);
+}
+
+// Best pair by a plain loop over every pair, against the kernel.
+TEST(MaxNormalizedSimilarity, MatchesEveryPairSearch) {
+  std::mt19937 rng(7);
+  const std::u32string alphabet = U"abc\u3042";
+  auto random_text = [&] {
+    std::u32string s(rng() % 5, U'a');
+    for (auto& ch : s) ch = alphabet[rng() % alphabet.size()];
+    return text::encode_utf8(s);
+  };
+  for (int round = 0; round < 300; ++round) {
+    PathList left(rng() % 4), right(rng() % 4);
+    for (auto& p : left) p = random_text();
+    for (auto& p : right) p = random_text();
+    double expected = 0.0;
+    for (const auto& a : left) {
+      for (const auto& b : right) {
+        const auto x = text::decode_utf8(a), y = text::decode_utf8(b);
+        expected = std::max(expected, normalized_similarity_from_distance(levenshtein_str(a, b), x.size(), y.size()));
+      }
+    }
+    EXPECT_EQ(max_normalized_similarity(left, right), expected);
+  }
+}
+
+TEST(PathMetrics, CellLimitOfTheLatticePair) {
+  // A path of n chars gives n + 1 nodes: 3,999 chars on both sides is
+  // exactly 16,000,000 cells.
+  const std::string a(3999, 'a');
+  const std::string b(4000, 'a');
+  EXPECT_EQ(*distance_paths({a}, {a}, 0), 0u);
+  const auto refused = distance_paths({b}, {a}, std::nullopt);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message(), "distance matrix 4001x4000 exceeds the maximum of 16000000 cells");
+  EXPECT_EQ(within_distance_paths({a}, {b}, 5).error().kind, MetricError::Kind::Distance);
+}
+
+}  // namespace
+}  // namespace orvel
