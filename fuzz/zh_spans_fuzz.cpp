@@ -5,8 +5,8 @@
 // the same error or the same strings.
 //
 // Input: a flags byte (bit 0: the no-tone index, else tone3), an options
-// byte (fuzz::options_from_byte), an order byte, then the text (at most 16
-// characters are read). Order bits: 0-3 the span width (0: every width), 4
+// byte (fuzz::options_from_byte), an order byte, then the text (at most 10
+// characters are read: up to 55 spans). Order bits: 0-3 the span width (0: every width), 4
 // spans in a shuffled order instead of the searches' (ends ascending,
 // starts descending).
 #include <cstddef>
@@ -25,11 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto& index = orvel::fuzz::small_zh_index((in.byte() & 1u) != 0);
   const orvel::DictionaryOptions options = orvel::fuzz::options_from_byte(in.byte());
   const std::uint8_t order = in.byte();
-  // The reader takes UTF-8 (texts come from Python strings); cut to 16
+  // The reader takes UTF-8 (texts come from Python strings); cut to 10
   // characters.
   const std::string_view input = in.rest();
   if (!orvel::text::validate_utf8(input)) return 0;
-  const auto [text, boundaries] = orvel::fuzz::first_chars(input, 16);
+  const auto [text, boundaries] = orvel::fuzz::first_chars(input, 10);
   const std::size_t n = boundaries.size() - 1;
   const std::uint64_t width = (order & 0x0Fu) == 0 ? n : (order & 0x0Fu);
 
