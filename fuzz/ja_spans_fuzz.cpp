@@ -12,6 +12,7 @@
 // descending).
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,13 +42,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& [start, end] : spans) {
     const std::string_view span = text.substr(boundaries[start], boundaries[end] - boundaries[start]);
     const auto alone = orvel::ja::unidic_or_direct_romaji_lattice(span, index, options);
-    // The span alone is listed once for both comparisons; the reduced form
-    // must match its strings and its shape.
-    const std::string listed_alone = orvel::fuzz::reading_outcome(alone, false);
+    // The span alone is listed once for both comparisons, and only when a
+    // form is not its very lattice; the reduced form must match its strings
+    // and its shape.
+    std::optional<std::string> listed_alone;
+    const auto listed = [&] -> const std::string& {
+      if (!listed_alone) listed_alone = orvel::fuzz::reading_outcome(alone, false);
+      return *listed_alone;
+    };
     const auto from_reduced = reduced.read(start, end);
-    ORVEL_FUZZ_CHECK(orvel::fuzz::reading_outcome(from_reduced, false) == listed_alone);
-    ORVEL_FUZZ_CHECK(orvel::fuzz::reading_shape(from_reduced) == orvel::fuzz::reading_shape(alone));
-    ORVEL_FUZZ_CHECK(orvel::fuzz::same_reading_strings(built.read(start, end), alone, listed_alone));
+    if (!orvel::fuzz::same_lattice(from_reduced, alone)) {
+      ORVEL_FUZZ_CHECK(orvel::fuzz::reading_outcome(from_reduced, false) == listed());
+      ORVEL_FUZZ_CHECK(orvel::fuzz::reading_shape(from_reduced) == orvel::fuzz::reading_shape(alone));
+    }
+    const auto from_built = built.read(start, end);
+    if (!orvel::fuzz::same_lattice(from_built, alone)) {
+      ORVEL_FUZZ_CHECK(orvel::fuzz::same_reading_strings(from_built, alone, listed()));
+    }
   }
   return 0;
 }

@@ -47,8 +47,21 @@ std::string reading_outcome(const std::expected<ReadingLattice, Error>& read, bo
   std::string out = read->also_empty ? "also empty;" : "";
   if (shape) out += reading_shape(read) + ";";
   if (path_count(read->lattice, 4097) > 4096) return out + " many paths";
-  for (const std::string& s : sorted_spelt_strings(read->lattice)) out += " [" + s + "]";
+  for (const std::string& s : sorted_spelt_strings(read->lattice)) {
+    out += " [";
+    out += s;
+    out += ']';
+  }
   return out;
+}
+
+// Whether two readings are the same lattice, arc for arc: they then spell
+// the same strings and have the same shape, which spares listing them.
+template <class Error>
+bool same_lattice(const std::expected<ReadingLattice, Error>& a, const std::expected<ReadingLattice, Error>& b) {
+  return a && b && a->also_empty == b->also_empty && a->lattice.node_count() == b->lattice.node_count() &&
+         a->lattice.start() == b->lattice.start() && a->lattice.end() == b->lattice.end() &&
+         a->lattice.arcs() == b->lattice.arcs();
 }
 
 // Whether two readings give the same error or hold the same strings, with
