@@ -47,6 +47,11 @@ declare -A data=(
   [fuzz_fst]="tests/data/fst tests/data/fst/malformed"
   [fuzz_yaml_records]="tests/data/unidic/small.yaml tests/data/cedict/small-tone3.yaml tests/data/cedict/small-no-tone.yaml bundles/ja-unidic-sample/metadata.yaml bundles/zh-cedict-sample/metadata.yaml"
 )
+# The reading targets' inputs differ in cost by four orders of magnitude (a
+# text whose dictionary paths spell a million romaji strings takes seconds):
+# their mutations favour the inputs that run fast, so that the few slow ones
+# do not take most of the time.
+declare -A by_exec_time=([fuzz_ja_front]=1 [fuzz_zh_front]=1 [fuzz_ja_spans]=1 [fuzz_zh_spans]=1)
 mkdir -p "$build/dict"
 cat fuzz/dict/yaml.dict fuzz/dict/binary.dict >"$build/dict/bundle.dict"
 for d in fuzz/dict/*.dict; do cp "$d" "$build/dict/"; done
@@ -68,6 +73,7 @@ for name in "${targets[@]}"; do
   flags=(-max_len="${max_len[$name]:-4096}" -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 -print_final_stats=1
          -artifact_prefix="$build/artifacts/$name-")
   [ -n "${dict[$name]:-}" ] && flags+=(-dict="$build/dict/${dict[$name]}.dict")
+  [ -n "${by_exec_time[$name]:-}" ] && flags+=(-entropic_scale_per_exec_time=1)
   [ -n "${ORVEL_FUZZ_RUNS:-}" ] && flags+=(-runs="$ORVEL_FUZZ_RUNS")
   inputs=("$corpus")
   mkdir -p "$build/seeds/$name"
