@@ -48,9 +48,9 @@ declare -A data=(
   [fuzz_yaml_records]="tests/data/unidic/small.yaml tests/data/cedict/small-tone3.yaml tests/data/cedict/small-no-tone.yaml bundles/ja-unidic-sample/metadata.yaml bundles/zh-cedict-sample/metadata.yaml"
 )
 # The reading targets' inputs differ in cost by four orders of magnitude (a
-# text whose dictionary paths spell a million romaji strings takes seconds):
-# their mutations favour the inputs that run fast, so that the few slow ones
-# do not take most of the time.
+# text whose dictionary paths spell hundreds of thousands of romaji strings
+# takes seconds): their mutations favour the inputs that run fast, so that
+# the few slow ones do not take most of the time.
 declare -A by_exec_time=([fuzz_ja_front]=1 [fuzz_zh_front]=1 [fuzz_ja_spans]=1 [fuzz_zh_spans]=1)
 mkdir -p "$build/dict"
 cat fuzz/dict/yaml.dict fuzz/dict/binary.dict >"$build/dict/bundle.dict"
