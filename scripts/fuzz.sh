@@ -13,7 +13,8 @@
 # ORVEL_FUZZ_RUNS stops a target after that many executions (before its
 # time is up), ORVEL_FUZZ_NICE (default 0) lowers the fuzzers' priority,
 # ORVEL_FUZZ_JOBS sets the build's parallelism, ORVEL_FUZZ_RSS_MB (default
-# 2048) the memory a target may hold before libFuzzer calls it out of memory.
+# 2048) the memory a target may hold before libFuzzer calls it out of memory,
+# ORVEL_FUZZ_TIMEOUT (default 10) the seconds one input may take.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 cd "$root"
@@ -71,7 +72,7 @@ for name in "${targets[@]}"; do
   target="$build/fuzz/$name"
   corpus="${ORVEL_FUZZ_CORPUS:-$build/corpus}/$name"
   mkdir -p "$corpus"
-  flags=(-max_len="${max_len[$name]:-4096}" -rss_limit_mb="${ORVEL_FUZZ_RSS_MB:-2048}" -malloc_limit_mb=512 -timeout=10 -print_final_stats=1
+  flags=(-max_len="${max_len[$name]:-4096}" -rss_limit_mb="${ORVEL_FUZZ_RSS_MB:-2048}" -malloc_limit_mb=512 -timeout="${ORVEL_FUZZ_TIMEOUT:-10}" -print_final_stats=1
          -artifact_prefix="$build/artifacts/$name-")
   [ -n "${dict[$name]:-}" ] && flags+=(-dict="$build/dict/${dict[$name]}.dict")
   [ -n "${by_exec_time[$name]:-}" ] && flags+=(-entropic_scale_per_exec_time=1)
