@@ -72,8 +72,8 @@ for name in "${targets[@]}"; do
   target="$build/fuzz/$name"
   corpus="${ORVEL_FUZZ_CORPUS:-$build/corpus}/$name"
   mkdir -p "$corpus"
-  flags=(-max_len="${max_len[$name]:-4096}" -rss_limit_mb="${ORVEL_FUZZ_RSS_MB:-2048}" -malloc_limit_mb=512 -timeout="${ORVEL_FUZZ_TIMEOUT:-10}" -print_final_stats=1
-         -artifact_prefix="$build/artifacts/$name-")
+  flags=(-max_len="${max_len[$name]:-4096}" -rss_limit_mb="${ORVEL_FUZZ_RSS_MB:-2048}" -malloc_limit_mb=512
+         -timeout="${ORVEL_FUZZ_TIMEOUT:-10}" -print_final_stats=1 -artifact_prefix="$build/artifacts/$name-")
   [ -n "${dict[$name]:-}" ] && flags+=(-dict="$build/dict/${dict[$name]}.dict")
   [ -n "${by_exec_time[$name]:-}" ] && flags+=(-entropic_scale_per_exec_time=1)
   [ -n "${ORVEL_FUZZ_RUNS:-}" ] && flags+=(-runs="$ORVEL_FUZZ_RUNS")
