@@ -48,7 +48,7 @@ def main():
     args = parser.parse_args()
 
     ja = _orvel.JapaneseDictionary.load_bundle(str(args.bundles / "ja-unidic-sample"))
-    zh = _orvel.ChineseDictionary.load_bundle(str(args.bundles / "zh-cedict-sample"))
+    zh = _orvel.ChineseDictionary.load_bundle(str(args.bundles / "zh-cedict-tone3"))
     print(f"Loaded {ja.artifact_name} ({ja.source_name}, readings from {ja.reading_field}) and "
           f"{zh.artifact_name} ({zh.source_name}, pinyin view {zh.pinyin_view}).")
     print()

@@ -47,7 +47,7 @@ declare -A dict=(
 )
 declare -A data=(
   [fuzz_fst]="tests/data/fst tests/data/fst/malformed"
-  [fuzz_yaml_records]="tests/data/unidic/small.yaml tests/data/cedict/small-tone3.yaml tests/data/cedict/small-no-tone.yaml bundles/ja-unidic-sample/metadata.yaml bundles/zh-cedict-sample/metadata.yaml"
+  [fuzz_yaml_records]="tests/data/unidic/small.yaml tests/data/cedict/small-tone3.yaml tests/data/cedict/small-no-tone.yaml bundles/ja-unidic-sample/metadata.yaml bundles/zh-cedict-tone3/metadata.yaml"
 )
 # The reading targets' inputs differ in cost by four orders of magnitude (a
 # text whose dictionary paths spell hundreds of thousands of romaji strings

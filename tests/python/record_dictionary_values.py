@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Records what every dictionary method returns on real sentences with the
-shipped sample bundles, so that a later build can be checked against it.
+UniDic sample bundle and the CC-CEDICT tone3 bundle, so that a later build
+can be checked against it.
 
     python3 tests/python/record_dictionary_values.py OUT.json
 
@@ -89,7 +90,7 @@ def cases(name, d, texts, spans):
 
 def main():
     ja = _orvel.JapaneseDictionary.load_bundle(str(ROOT / "bundles" / "ja-unidic-sample" / "metadata.yaml"))
-    zh = _orvel.ChineseDictionary.load_bundle(str(ROOT / "bundles" / "zh-cedict-sample" / "metadata.yaml"))
+    zh = _orvel.ChineseDictionary.load_bundle(str(ROOT / "bundles" / "zh-cedict-tone3" / "metadata.yaml"))
     dictionaries = {"JapaneseDictionary": ja, "ChineseDictionary": zh}
     records = []
     for name, d, texts, spans in (("JapaneseDictionary", ja, JA_TEXTS, JA_SPANS),

@@ -8,7 +8,7 @@ from pathlib import Path
 import pytest
 
 import _orvel
-from test_dictionary_fixtures import JA_BUNDLE, JA_SMALL, ZH_SMALL, ZH_SMALL_NO_TONE
+from test_dictionary_fixtures import JA_SAMPLE_BUNDLE, JA_SMALL, ZH_SMALL, ZH_SMALL_NO_TONE
 
 Ja = _orvel.JapaneseDictionary
 Zh = _orvel.ChineseDictionary
@@ -354,7 +354,7 @@ def test_argument_errors(ja_bundle):
 
 def copy_shipped(tmp_path):
     root = tmp_path / "copy"
-    shutil.copytree(JA_BUNDLE, root)
+    shutil.copytree(JA_SAMPLE_BUNDLE, root)
     return root
 
 
@@ -397,7 +397,7 @@ def test_a_swapped_payload_is_refused(tmp_path):
     root = copy_shipped(tmp_path)
     shutil.copyfile(JA_SMALL, root / "payload" / "readings.idx")
     text = (root / "metadata.yaml").read_text(encoding="utf-8")
-    shipped_digest = sha256_file(JA_BUNDLE / "payload" / "readings.idx")
+    shipped_digest = sha256_file(JA_SAMPLE_BUNDLE / "payload" / "readings.idx")
     text = text.replace(shipped_digest, sha256_file(JA_SMALL)).replace('format: "indexed"', 'format: "yaml"')
     (root / "metadata.yaml").write_text(text, encoding="utf-8")
     with pytest.raises(ValueError, match=f"^payload checksum mismatch: .*recomputed {JA_SMALL_CHECKSUM}$"):

@@ -16,8 +16,13 @@ JA_SMALL = ROOT / "tests" / "data" / "unidic" / "small.yaml"
 ZH_SMALL = ROOT / "tests" / "data" / "cedict" / "small-tone3.yaml"
 ZH_SMALL_NO_TONE = ROOT / "tests" / "data" / "cedict" / "small-no-tone.yaml"
 BUNDLES = ROOT / "bundles"
-JA_BUNDLE = BUNDLES / "ja-unidic-sample"
-ZH_BUNDLE = BUNDLES / "zh-cedict-sample"
+# The whole dictionaries, as users load them.
+JA_UNIDIC_BUNDLE = BUNDLES / "ja-unidic"
+ZH_TONE3_BUNDLE = BUNDLES / "zh-cedict-tone3"
+ZH_NO_TONE_BUNDLE = BUNDLES / "zh-cedict-no-tone"
+# 40,000 surfaces of UniDic, which load in a fraction of the time; the
+# recorded values were recorded with it.
+JA_SAMPLE_BUNDLE = BUNDLES / "ja-unidic-sample"
 
 JA_UNREADABLE = "unsupported character"
 ZH_UNREADABLE = "unsupported direct pinyin input"

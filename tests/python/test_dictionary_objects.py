@@ -6,7 +6,7 @@ import re
 import pytest
 
 import _orvel
-from test_dictionary_fixtures import JA_BUNDLE, JA_SMALL, ZH_BUNDLE, ZH_SMALL, ja, zh, dictionary, limit_message  # noqa: F401
+from test_dictionary_fixtures import JA_SAMPLE_BUNDLE, JA_SMALL, ZH_TONE3_BUNDLE, ZH_SMALL, ja, zh, dictionary, limit_message  # noqa: F401
 
 CLASSES = [_orvel.JapaneseDictionary, _orvel.ChineseDictionary]
 OPTIONS = "max_readings_per_segment=None, max_span_chars=None, max_paths=None, longest_only=None"
@@ -112,8 +112,8 @@ def test_binding_errors_name_class_and_method(cls, dictionary):
 
 # ---- load_payload -----------------------------------------------------------
 
-JA_INDEXED = JA_BUNDLE / "payload" / "readings.idx"
-ZH_INDEXED = ZH_BUNDLE / "payload" / "readings.idx"
+JA_INDEXED = JA_SAMPLE_BUNDLE / "payload" / "readings.idx"
+ZH_INDEXED = ZH_TONE3_BUNDLE / "payload" / "readings.idx"
 
 # (class, format) -> the loader the name reaches, seen through the error of
 # each loader on a file in another format, or the whole message when the name

@@ -1,7 +1,8 @@
-"""Every dictionary method on real sentences with the sample bundles gives
-the value or error recorded before the reading sets and the lattice
-similarity replaced the string lists (tests/data/dictionary_values.json,
-made by record_dictionary_values.py from the module of that time).
+"""Every dictionary method on real sentences with the UniDic sample bundle
+and the CC-CEDICT tone3 bundle gives the value or error recorded before the
+reading sets and the lattice similarity replaced the string lists
+(tests/data/dictionary_values.json, made by record_dictionary_values.py from
+the module of that time).
 
 One difference is intended: the span searches now compare reduced span
 lattices (the same strings on far fewer nodes), so a span distance that used
@@ -34,7 +35,7 @@ def dictionaries():
         "JapaneseDictionary": _orvel.JapaneseDictionary.load_bundle(
             str(ROOT / "bundles" / "ja-unidic-sample" / "metadata.yaml")),
         "ChineseDictionary": _orvel.ChineseDictionary.load_bundle(
-            str(ROOT / "bundles" / "zh-cedict-sample" / "metadata.yaml")),
+            str(ROOT / "bundles" / "zh-cedict-tone3" / "metadata.yaml")),
     }
 
 

@@ -3,9 +3,9 @@ function or method is called, and the interpreter goes on."""
 
 import pytest
 
-from test_dictionary_fixtures import JA_BUNDLE, JA_SMALL, ZH_SMALL
+from test_dictionary_fixtures import JA_SAMPLE_BUNDLE, JA_SMALL, ZH_SMALL
 
-JA_PAYLOAD = JA_BUNDLE / "payload" / "readings.idx"
+JA_PAYLOAD = JA_SAMPLE_BUNDLE / "payload" / "readings.idx"
 from test_hostile_files import UNDER_SANITIZER, run_isolated
 
 
@@ -46,7 +46,7 @@ def test_memory_pressure_while_loading_raises_memory_error():
         import _orvel
         cap_address_space(256 << 10)
         for load in (lambda: _orvel.JapaneseDictionary.load_payload({str(JA_PAYLOAD)!r}, "indexed"),
-                     lambda: _orvel.JapaneseDictionary.load_bundle({str(JA_BUNDLE)!r})):
+                     lambda: _orvel.JapaneseDictionary.load_bundle({str(JA_SAMPLE_BUNDLE)!r})):
             try:
                 load()
                 print("loaded")
