@@ -1,15 +1,15 @@
-// The Japanese query front over the sample UniDic payload: lattices and
+// The Japanese query front over the UniDic sample (map form): lattices and
 // romaji strings of 10-, 40- and 200-character mixed texts (kanji words,
 // kana and typed romaji), with the lattice size as counters: nodes and arcs
 // of the lattice the front returns, and raw_nodes and raw_arcs of the
 // builder's lattice of the same dictionary paths before it is reduced.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bundle_payloads.hpp"
 #include "ja/query.hpp"
 #include "ja/romaji_lattice_fronts.hpp"
 #include "ja/romaji_lattice_reduction.hpp"
@@ -22,11 +22,14 @@ namespace {
 using orvel::DictionaryOptions;
 using orvel::ja::UnidicReadingIndex;
 
+// The map form of the sample's index (bundles/ja-unidic-sample).
 const UnidicReadingIndex* sample_index() {
   static const std::unique_ptr<UnidicReadingIndex> index = []() -> std::unique_ptr<UnidicReadingIndex> {
-    const auto path =
-        std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "shared" / "data" / "unidic" / "sample.yaml";
-    auto loaded = UnidicReadingIndex::from_artifact_payload_path(path);
+    auto bytes = orvel::ja::unidic::read_payload_file_bounded(orvel::bench::bundle_payload("ja-unidic-sample"));
+    if (!bytes) return nullptr;
+    auto indexed = UnidicReadingIndex::from_indexed_owned_bytes(std::move(*bytes));
+    if (!indexed) return nullptr;
+    auto loaded = UnidicReadingIndex::from_artifact_payload(indexed->artifact_payload());
     if (!loaded) return nullptr;
     return std::make_unique<UnidicReadingIndex>(std::move(*loaded));
   }();
@@ -45,7 +48,7 @@ std::string mixed_text(std::size_t chars) {
 void BM_JaLatticeFront(benchmark::State& state) {
   const UnidicReadingIndex* index = sample_index();
   if (index == nullptr) {
-    state.SkipWithError("sample.yaml not found");
+    state.SkipWithError("bundles/ja-unidic-sample not found");
     return;
   }
   const std::string text = mixed_text(static_cast<std::size_t>(state.range(0)));
@@ -88,7 +91,7 @@ void BM_JaLatticeFront(benchmark::State& state) {
 void BM_JaLatticeReduction(benchmark::State& state) {
   const UnidicReadingIndex* index = sample_index();
   if (index == nullptr) {
-    state.SkipWithError("sample.yaml not found");
+    state.SkipWithError("bundles/ja-unidic-sample not found");
     return;
   }
   const std::string text = mixed_text(static_cast<std::size_t>(state.range(0)));
@@ -130,7 +133,7 @@ BENCHMARK(BM_JaLatticeFront)
 void BM_JaRomajiPathsFront(benchmark::State& state) {
   const UnidicReadingIndex* index = sample_index();
   if (index == nullptr) {
-    state.SkipWithError("sample.yaml not found");
+    state.SkipWithError("bundles/ja-unidic-sample not found");
     return;
   }
   const std::string text = mixed_text(static_cast<std::size_t>(state.range(0)));

@@ -1,16 +1,19 @@
 // UniDic reading index: loading the sample payload in its three forms, the
-// whole dictionary in indexed form, and lookups per second in both forms.
-// The payloads come from shared/data/unidic beside the work tree; binary
-// and indexed copies are written to a temporary directory once.
+// whole dictionary in indexed and binary form, and lookups per second in both
+// forms. The dictionaries are those of bundles/ja-unidic-sample and
+// bundles/ja-unidic; YAML and binary copies of their payloads, and an indexed
+// one rewritten from the YAML record, are written to a temporary directory once.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "bundle_payloads.hpp"
 #include "ja/unidic_payload_writer.hpp"
 #include "ja/unidic_reading_index.hpp"
 #include "ja/unidic_yaml_records.hpp"
@@ -20,30 +23,33 @@ namespace {
 using orvel::ja::UnidicReadingIndex;
 using orvel::ja::UnidicReadingIndexPayload;
 
-std::filesystem::path shared_unidic(const char* name) {
-  return std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "shared" / "data" / "unidic" / name;
-}
-
 struct Forms {
   std::filesystem::path yaml, binary, indexed;
   std::vector<std::string> surfaces;
   std::uint64_t yaml_bytes = 0, binary_bytes = 0, indexed_bytes = 0;
 };
 
-std::optional<Forms> make_forms(const char* name) {
+std::optional<Forms> make_forms(const char* bundle) {
   Forms forms;
-  forms.yaml = shared_unidic(name);
-  std::ifstream in(forms.yaml, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  auto shipped = orvel::ja::unidic::read_payload_file_bounded(orvel::bench::bundle_payload(bundle));
+  if (!shipped) return std::nullopt;
+  auto index = UnidicReadingIndex::from_indexed_owned_bytes(std::move(*shipped));
+  if (!index) return std::nullopt;
+  const UnidicReadingIndexPayload exported = index->artifact_payload();
+  const std::string text = orvel::bench::payload_yaml(
+      "schema_version: 1\npayload_type: orvel.unidic.reading-index.surface-readings\n", exported.entries);
   auto payload = orvel::ja::decode_unidic_payload_yaml(text);
   if (!payload) return std::nullopt;
   for (const auto& entry : payload->entries) forms.surfaces.push_back(entry.surface);
+  // Lookups come in no particular order: the surfaces of the export (in
+  // byte order) are shuffled with a fixed seed.
+  std::shuffle(forms.surfaces.begin(), forms.surfaces.end(), std::mt19937_64(20261213));
   const auto dir = std::filesystem::temp_directory_path() / "orvel_unidic_bench";
   std::filesystem::create_directories(dir);
-  const std::string stem = std::filesystem::path(name).stem().string();
-  forms.binary = dir / (stem + ".bin");
-  forms.indexed = dir / (stem + ".idx");
+  forms.yaml = dir / (std::string(bundle) + ".yaml");
+  forms.binary = dir / (std::string(bundle) + ".bin");
+  forms.indexed = dir / (std::string(bundle) + ".idx");
+  std::ofstream(forms.yaml, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
   const auto binary = orvel::ja::unidic_binary_payload_bytes(*payload);
   auto indexed = orvel::ja::unidic_indexed_payload_bytes(*payload);
   if (!indexed || !orvel::ja::write_payload_file(forms.binary, binary) ||
@@ -57,12 +63,12 @@ std::optional<Forms> make_forms(const char* name) {
 }
 
 const std::optional<Forms>& sample() {
-  static const std::optional<Forms> forms = make_forms("sample.yaml");
+  static const std::optional<Forms> forms = make_forms("ja-unidic-sample");
   return forms;
 }
 
 const std::optional<Forms>& full() {
-  static const std::optional<Forms> forms = make_forms("full.yaml");
+  static const std::optional<Forms> forms = make_forms("ja-unidic");
   return forms;
 }
 
@@ -75,7 +81,7 @@ UnidicReadingIndex load_indexed(const std::filesystem::path& path) {
 template <class Load>
 void run_load(benchmark::State& state, const std::optional<Forms>& forms, std::uint64_t Forms::*bytes, Load load) {
   if (!forms) {
-    state.SkipWithError("shared/data/unidic not found");
+    state.SkipWithError("bundles/ja-unidic* not found");
     return;
   }
   for (auto _ : state) {
@@ -119,7 +125,7 @@ BENCHMARK(BM_UnidicLoadFullBinary)->Unit(benchmark::kMillisecond);
 void BM_UnidicLookup(benchmark::State& state) {
   const auto& forms = sample();
   if (!forms) {
-    state.SkipWithError("shared/data/unidic not found");
+    state.SkipWithError("bundles/ja-unidic* not found");
     return;
   }
   const UnidicReadingIndex index = state.range(0) != 0
@@ -144,7 +150,7 @@ BENCHMARK(BM_UnidicLookup)->Arg(0)->Arg(1);
 void BM_UnidicChecksumSample(benchmark::State& state) {
   const auto& forms = sample();
   if (!forms) {
-    state.SkipWithError("shared/data/unidic not found");
+    state.SkipWithError("bundles/ja-unidic* not found");
     return;
   }
   const UnidicReadingIndex index = state.range(0) != 0

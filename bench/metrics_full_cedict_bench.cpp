@@ -1,7 +1,7 @@
 // Every kind of dictionary method on ordinary Chinese sentences with the
-// whole CC-CEDICT sample (shared/data/cedict/sample-tone3.yaml beside the
-// work tree, loaded once), and on texts of one character repeated, whose
-// spans have as many dictionary paths as the options keep.
+// whole CC-CEDICT in the tone3 view (bundles/zh-cedict-tone3, loaded once),
+// and on texts of one character repeated, whose spans have as many
+// dictionary paths as the options keep.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -10,17 +10,23 @@
 #include <utility>
 #include <vector>
 
+#include "bundle_payloads.hpp"
 #include "core/dictionary_options.hpp"
 #include "metrics/dictionary_methods.hpp"
 #include "zh/cedict_reading_index.hpp"
+#include "zh/cedict_yaml_records.hpp"
 
 namespace orvel {
 namespace {
 
 const zh::CedictReadingIndex* sample_index() {
   static const std::optional<zh::CedictReadingIndex> index = []() -> std::optional<zh::CedictReadingIndex> {
-    const auto path = std::filesystem::path(ORVEL_SOURCE_DIR) / ".." / "shared" / "data" / "cedict" / "sample-tone3.yaml";
-    auto loaded = zh::CedictReadingIndex::from_artifact_payload_path(path);
+    auto bytes = zh::read_payload_file_bounded(bench::bundle_payload("zh-cedict-tone3"));
+    if (!bytes) return std::nullopt;
+    auto indexed = zh::CedictReadingIndex::from_indexed_owned_bytes(std::move(*bytes));
+    if (!indexed) return std::nullopt;
+    // The map form, as a YAML payload gives it.
+    auto loaded = zh::CedictReadingIndex::from_artifact_payload(indexed->artifact_payload());
     if (!loaded) return std::nullopt;
     return std::move(*loaded);
   }();
@@ -43,7 +49,7 @@ template <class Body>
 void with_pair(benchmark::State& state, Body body) {
   const zh::CedictReadingIndex* index = sample_index();
   if (index == nullptr) {
-    state.SkipWithError("CC-CEDICT sample not found beside the work tree");
+    state.SkipWithError("bundles/zh-cedict-tone3 not found");
     return;
   }
   const auto& pair = kPairs.at(static_cast<std::size_t>(state.range(0)));

@@ -2,18 +2,14 @@
 // whole UniDic dictionary (663,935 surfaces), and the steps they are made
 // of: the lattice front, the romaji reading set, the similarity kernel.
 //
-// The indexed payload is written once by `bash scripts/bench-data.sh` into
-// a cache outside the repository; its path comes from ORVEL_UNIDIC_FULL
-// (default: $HOME/.cache/orvel/unidic-full.indexed). Without it the
-// benchmarks are skipped.
+// The dictionary is the indexed payload of bundles/ja-unidic.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "bundle_payloads.hpp"
 #include "core/dictionary_options.hpp"
 #include "core/lattice_similarity.hpp"
 #include "ja/query.hpp"
@@ -25,14 +21,7 @@ namespace {
 
 const ja::UnidicReadingIndex* full_index() {
   static const std::optional<ja::UnidicReadingIndex> index = []() -> std::optional<ja::UnidicReadingIndex> {
-    std::filesystem::path path;
-    if (const char* configured = std::getenv("ORVEL_UNIDIC_FULL")) {
-      path = configured;
-    } else if (const char* home = std::getenv("HOME")) {
-      path = std::filesystem::path(home) / ".cache/orvel/unidic-full.indexed";
-    }
-    if (path.empty() || !std::filesystem::exists(path)) return std::nullopt;
-    auto bytes = ja::unidic::read_payload_file_bounded(path);
+    auto bytes = ja::unidic::read_payload_file_bounded(bench::bundle_payload("ja-unidic"));
     if (!bytes) return std::nullopt;
     auto loaded = ja::UnidicReadingIndex::from_indexed_owned_bytes(std::move(*bytes));
     if (!loaded) return std::nullopt;
@@ -61,7 +50,7 @@ void with_pair(benchmark::State& state, Body body,
                const std::vector<std::pair<std::string, std::string>>& pairs = kPairs) {
   const ja::UnidicReadingIndex* index = full_index();
   if (index == nullptr) {
-    state.SkipWithError("whole UniDic indexed payload not found (bash scripts/bench-data.sh)");
+    state.SkipWithError("whole UniDic indexed payload not found");
     return;
   }
   const auto& pair = pairs.at(static_cast<std::size_t>(state.range(0)));
@@ -91,7 +80,7 @@ BENCHMARK(BM_FullJaReadingSet)->Apply(PairArgs);
 void BM_FullJaSimilarityKernel(benchmark::State& state) {
   const ja::UnidicReadingIndex* index = full_index();
   if (index == nullptr) {
-    state.SkipWithError("whole UniDic indexed payload not found (bash scripts/bench-data.sh)");
+    state.SkipWithError("whole UniDic indexed payload not found");
     return;
   }
   const auto& pair = kPairs.at(static_cast<std::size_t>(state.range(0)));
@@ -219,7 +208,7 @@ BENCHMARK(BM_FullJaPartialDistanceShortQuery)->DenseRange(0, 7)->Unit(benchmark:
 void BM_FullJaCdistSimilarity10x10(benchmark::State& state) {
   const ja::UnidicReadingIndex* index = full_index();
   if (index == nullptr) {
-    state.SkipWithError("whole UniDic indexed payload not found (bash scripts/bench-data.sh)");
+    state.SkipWithError("whole UniDic indexed payload not found");
     return;
   }
   std::vector<std::string> queries, choices;

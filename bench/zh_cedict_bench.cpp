@@ -1,8 +1,9 @@
-// Chinese reading index: loading the full CC-CEDICT sample (both views) as
-// YAML and as an indexed payload, with the heap the loaded index holds, and
-// the pinyin-paths and lattice fronts for Chinese texts of 4, 16 and 64
-// characters. The payloads come from shared/data/cedict beside the work
-// tree; indexed copies are written to a temporary directory once.
+// Chinese reading index: loading the whole CC-CEDICT (both views) as YAML
+// and as an indexed payload, with the heap the loaded index holds, and the
+// pinyin-paths and lattice fronts for Chinese texts of 4, 16 and 64
+// characters. The dictionaries are those of bundles/zh-cedict-tone3 and
+// bundles/zh-cedict-no-tone; a YAML copy of each payload, and an indexed one
+// rewritten from the YAML form, are written to a temporary directory once.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -12,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "bundle_payloads.hpp"
 #include "text/utf8.hpp"
 #include "zh/cedict_reading_index.hpp"
+#include "zh/cedict_yaml_records.hpp"
 #include "zh/zh_indexed_payload_writer.hpp"
 #include "zh/zh_query.hpp"
 
@@ -22,34 +25,39 @@ namespace {
 using orvel::DictionaryOptions;
 using orvel::zh::CedictReadingIndex;
 
-std::filesystem::path shared_cedict(const char* name) {
-  return std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "shared" / "data" / "cedict" / name;
-}
-
 struct Forms {
   std::filesystem::path yaml, indexed;
   std::uint64_t yaml_bytes = 0, indexed_bytes = 0;
 };
 
-std::optional<Forms> make_forms(const char* name) {
+std::optional<Forms> make_forms(const char* bundle) {
   Forms forms;
-  forms.yaml = shared_cedict(name);
+  auto shipped = orvel::zh::read_payload_file_bounded(orvel::bench::bundle_payload(bundle));
+  if (!shipped) return std::nullopt;
+  auto shipped_index = CedictReadingIndex::from_indexed_owned_bytes(std::move(*shipped));
+  if (!shipped_index) return std::nullopt;
+  const std::string text = orvel::bench::payload_yaml(
+      "schema_version: 1\npayload_type: orvel.zh.reading-index.surface-readings\npinyin_view: " +
+          std::string(shipped_index->pinyin_view()) + "\n",
+      shipped_index->artifact_payload().entries);
+  const auto dir = std::filesystem::temp_directory_path() / "orvel_cedict_bench";
+  std::filesystem::create_directories(dir);
+  forms.yaml = dir / (std::string(bundle) + ".yaml");
+  forms.indexed = dir / (std::string(bundle) + ".idx");
+  std::ofstream(forms.yaml, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
   auto index = CedictReadingIndex::from_artifact_payload_path(forms.yaml);
   if (!index) return std::nullopt;
   const auto bytes = orvel::zh::zh_indexed_payload_bytes(*index);
-  const auto dir = std::filesystem::temp_directory_path() / "orvel_cedict_bench";
-  std::filesystem::create_directories(dir);
-  forms.indexed = dir / (std::filesystem::path(name).stem().string() + ".idx");
   std::ofstream(forms.indexed, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  forms.yaml_bytes = std::filesystem::file_size(forms.yaml);
+  forms.yaml_bytes = text.size();
   forms.indexed_bytes = bytes.size();
   return forms;
 }
 
 const std::optional<Forms>& sample(bool tone3) {
-  static const std::optional<Forms> t = make_forms("sample-tone3.yaml");
-  static const std::optional<Forms> n = make_forms("sample-no-tone.yaml");
+  static const std::optional<Forms> t = make_forms("zh-cedict-tone3");
+  static const std::optional<Forms> n = make_forms("zh-cedict-no-tone");
   return tone3 ? t : n;
 }
 
@@ -70,7 +78,7 @@ void BM_CedictLoadSample(benchmark::State& state) {
   const bool indexed = state.range(1) != 0;
   const auto& forms = sample(tone3);
   if (!forms) {
-    state.SkipWithError("shared/data/cedict not found");
+    state.SkipWithError("bundles/zh-cedict-* not found");
     return;
   }
   std::size_t held = 0;
@@ -109,7 +117,7 @@ template <bool Lattice>
 void run_front(benchmark::State& state) {
   const CedictReadingIndex* index = front_index(state.range(1) != 0);
   if (index == nullptr) {
-    state.SkipWithError("shared/data/cedict not found");
+    state.SkipWithError("bundles/zh-cedict-* not found");
     return;
   }
   const std::string text = chinese_text(static_cast<std::size_t>(state.range(0)));

@@ -3,8 +3,9 @@
 
     python3 bench/python/dictionary_methods.py [--queries 200] [--choices 2000] [--text-chars 2000]
 
-Queries and choices are surfaces of the UniDic sample payload, drawn with a
-fixed seed; the text of the alignment is surfaces joined until it has
+Queries and choices are short surfaces of the UniDic sample
+(tests/data/unidic/short-words.txt, in a fixed random order); the text of the
+alignment is those surfaces, drawn with a fixed seed, joined until it has
 --text-chars characters. Each matrix timing is split into the time spent
 reading the texts (a matrix call with the other list empty reads its list and
 builds no cell) and the time spent on the cells.
@@ -12,7 +13,6 @@ builds no cell) and the time spent on the cells.
 
 import argparse
 import random
-import re
 import time
 from pathlib import Path
 
@@ -20,17 +20,12 @@ import _orvel
 
 ROOT = Path(__file__).resolve().parents[2]
 BUNDLE = ROOT / "bundles" / "ja-unidic-sample"
-SAMPLE = ROOT.parent / "shared" / "data" / "unidic" / "sample.yaml"
+WORDS = ROOT / "tests" / "data" / "unidic" / "short-words.txt"
 
 
 def surfaces(path):
-    pattern = re.compile(r"^  - surface: (.*)$")
-    found = []
-    for line in path.read_text(encoding="utf-8").splitlines():
-        match = pattern.match(line)
-        if match:
-            found.append(match.group(1).strip("'\""))
-    return found
+    lines = path.read_text(encoding="utf-8").splitlines()
+    return [line for line in lines if line and not line.startswith("#")]
 
 
 def readable(ja, candidates, wanted):
@@ -63,10 +58,7 @@ def main():
 
     ja = _orvel.JapaneseDictionary.load_bundle(str(BUNDLE))
     rng = random.Random(20261210)
-    # Short everyday words: surfaces of two to four characters.
-    pool = [s for s in surfaces(SAMPLE) if 2 <= len(s) <= 4 and s.isprintable()]
-    rng.shuffle(pool)
-    pool = readable(ja, pool, args.queries + args.choices)
+    pool = readable(ja, surfaces(WORDS), args.queries + args.choices)
     queries = pool[: args.queries]
     choices = pool[args.queries :]
 
