@@ -4,6 +4,7 @@
 
 #include "core/lattice_distance.hpp"
 #include "core/string_distance.hpp"
+#include "metrics/lane_matrices.hpp"
 #include "metrics/lattice_metrics.hpp"
 
 namespace orvel {
@@ -29,23 +30,50 @@ std::expected<std::vector<std::vector<Cell>>, MetricError> fallible_matrix(std::
   return matrix;
 }
 
-template <class Distance>
+// The first pair in row order whose distance table would exceed the cell
+// limit, as the lattice kernels would report it.
+std::optional<DistanceError> first_oversized_pair(std::span<const Lattice> queries,
+                                                  std::span<const Lattice> choices) {
+  if (queries.empty() || choices.empty()) return std::nullopt;
+  std::uint64_t widest = 0;
+  for (const Lattice& c : choices) widest = std::max(widest, c.node_count());
+  for (const Lattice& q : queries) {
+    if (check_distance_cells(q.node_count(), widest)) continue;
+    for (const Lattice& c : choices) {
+      if (auto checked = check_distance_cells(q, c); !checked) return checked.error();
+    }
+  }
+  return std::nullopt;
+}
+
 std::expected<DistanceMatrix, MetricError> lattice_matrix(std::span<const Lattice> queries,
                                                           std::span<const Lattice> choices, DistanceCutoff cutoff,
-                                                          Distance distance) {
-  DistanceWorkspace workspace;
-  return fallible_matrix<std::uint64_t>(queries, choices, [&](std::size_t i, std::size_t j) {
-    return distance(workspace, queries[i], choices[j], cutoff);
-  });
+                                                          bool damerau) {
+  if (const auto oversized = first_oversized_pair(queries, choices)) {
+    return std::unexpected(MetricError::from(*oversized));
+  }
+  DistanceMatrix matrix;
+  lattice_distance_cells(queries, choices, damerau, cutoff, matrix);
+  return matrix;
 }
 
 template <class Rule>
 std::expected<ScoreMatrix, MetricError> reading_set_matrix(std::span<const ReadingLattice> queries,
                                                            std::span<const ReadingLattice> choices, Rule rule) {
-  LatticeSimilarityWorkspace workspace;
-  return fallible_matrix<double>(queries, choices, [&](std::size_t i, std::size_t j) {
-    return rule(workspace.best_normalized_similarity(queries[i], choices[j]));
-  });
+  // The cutoff's range decides alone whether the first cell fails.
+  if (!queries.empty() && !choices.empty()) {
+    if (auto checked = rule(0.0); !checked) return std::unexpected(std::move(checked.error()));
+  }
+  ScoreMatrix matrix;
+  best_similarity_cells(queries, choices, matrix);
+  for (std::vector<double>& row : matrix) {
+    for (double& cell : row) {
+      auto value = rule(cell);
+      if (!value) return std::unexpected(std::move(value.error()));
+      cell = *value;
+    }
+  }
+  return matrix;
 }
 
 std::vector<ReadingLattice> reading_sets(std::span<const ReadingPathSet> lists) {
@@ -60,19 +88,13 @@ std::vector<ReadingLattice> reading_sets(std::span<const ReadingPathSet> lists) 
 std::expected<DistanceMatrix, MetricError> cdist_distance_matrix(std::span<const Lattice> queries,
                                                                  std::span<const Lattice> choices,
                                                                  DistanceCutoff cutoff) {
-  return lattice_matrix(queries, choices, cutoff,
-                        [](DistanceWorkspace& ws, const Lattice& q, const Lattice& c, DistanceCutoff k) {
-                          return distance_with_cutoff_workspace(ws, q, c, k);
-                        });
+  return lattice_matrix(queries, choices, cutoff, false);
 }
 
 std::expected<DistanceMatrix, MetricError> cdist_damerau_distance_matrix(std::span<const Lattice> queries,
                                                                          std::span<const Lattice> choices,
                                                                          DistanceCutoff cutoff) {
-  return lattice_matrix(queries, choices, cutoff,
-                        [](DistanceWorkspace& ws, const Lattice& q, const Lattice& c, DistanceCutoff k) {
-                          return damerau_distance_with_cutoff_workspace(ws, q, c, k);
-                        });
+  return lattice_matrix(queries, choices, cutoff, true);
 }
 
 std::expected<DistanceMatrix, MetricError> cdist_combined_distance_matrix(

@@ -6,6 +6,7 @@
 #include "ja/query.hpp"
 #include "metrics/cdist_reading_lists.hpp"
 #include "metrics/cdist_reading_matrices.hpp"
+#include "metrics/lane_matrices.hpp"
 #include "metrics/lattice_metrics.hpp"
 #include "metrics/partial_ja_zh.hpp"
 #include "zh/zh_query.hpp"
@@ -67,7 +68,7 @@ DictionaryResult<Front, double> best_similarity(DictionaryCall<Front> call, std:
   if (!l) return std::unexpected(reading_error<Front>(std::move(l.error())));
   auto r = Front::readings(right, call.index, call.options);
   if (!r) return std::unexpected(reading_error<Front>(std::move(r.error())));
-  return best_normalized_similarity(*l, *r);
+  return best_similarity(*l, *r);
 }
 
 template <class Front, class Read, class Build>

@@ -1,0 +1,389 @@
+#include "core/lane_walk.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "common/fatal_error.hpp"
+#include "core/grouped_lists.hpp"
+#include "core/lane_walk_kernel.hpp"
+
+namespace orvel {
+
+namespace lanewalk {
+// lane_walk_<isa>.cpp; the two wider ones only after a run-time check.
+void walk_portable(bool swaps, const Program& program, const Lanes& lanes, void* columns, void* base,
+                   unsigned char* out);
+void walk_avx2(bool swaps, const Program& program, const Lanes& lanes, void* columns, void* base, unsigned char* out);
+void walk_avx512(bool swaps, const Program& program, const Lanes& lanes, void* columns, void* base,
+                 unsigned char* out);
+}  // namespace lanewalk
+
+namespace {
+
+constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+// Bit 1: reached from the start; bit 2: reaches the end. Arcs ascend, so only
+// nodes start..end can carry both.
+bool mark_useful(const Lattice& lattice, std::vector<std::uint8_t>& marks) {
+  const std::uint64_t start = lattice.start();
+  const std::uint64_t end = lattice.end();
+  marks.assign(lattice.node_count(), 0);
+  marks[start] |= 1;
+  for (std::uint64_t u = start; u <= end; ++u) {
+    if ((marks[u] & 1) == 0) continue;
+    for (const ArcEnd& next : lattice.outgoing_ends(u)) marks[next.node] |= 1;
+  }
+  if ((marks[end] & 1) == 0) return false;
+  marks[end] |= 2;
+  for (std::uint64_t u = end + 1; u-- > start;) {
+    if ((marks[u] & 2) == 0) continue;
+    for (const ArcEnd& prev : lattice.incoming_ends(u)) marks[prev.node] |= 2;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::uint8_t> SymbolCodes::intern(std::uint32_t symbol) {
+  if (symbol < ascii_.size() && ascii_[symbol] != kPad) return ascii_[symbol];
+  if (symbol >= ascii_.size()) {
+    const auto at = std::lower_bound(others_.begin(), others_.end(), std::pair<std::uint32_t, std::uint8_t>(symbol, 0));
+    if (at != others_.end() && at->first == symbol) return at->second;
+    if (count_ == kMaxCodes) return std::nullopt;
+    const auto code = static_cast<std::uint8_t>(count_++);
+    others_.insert(at, {symbol, code});
+    return code;
+  }
+  if (count_ == kMaxCodes) return std::nullopt;
+  ascii_[symbol] = static_cast<std::uint8_t>(count_++);
+  return ascii_[symbol];
+}
+
+bool SymbolCodes::intern_all(std::u32string_view text, std::vector<std::uint8_t>& out) {
+  const std::size_t size = out.size();
+  for (const char32_t c : text) {
+    const std::optional<std::uint8_t> code = intern(static_cast<std::uint32_t>(c));
+    if (!code) {
+      out.resize(size);
+      return false;
+    }
+    out.push_back(*code);
+  }
+  return true;
+}
+
+StringPack::StringPack() { clear(); }
+
+void StringPack::clear() {
+  size_ = 0;
+  rows_ = 0;
+  lengths_.fill(0);
+  chars_.assign(1, padding());
+}
+
+StringPack::Row StringPack::padding() {
+  Row pad;
+  std::fill(std::begin(pad.bytes), std::end(pad.bytes), SymbolCodes::kPad);
+  return pad;
+}
+
+bool StringPack::add(std::span<const std::uint8_t> codes) {
+  if (size_ == kWalkLanes) return false;
+  if (codes.empty() || codes.size() > kMaxWalkLength) throw FatalError("pack string length out of range");
+  const auto length = static_cast<std::uint32_t>(codes.size());
+  if (length > rows_) {
+    chars_.resize(length + 1, padding());
+    rows_ = length;
+  }
+  for (std::uint32_t r = 0; r < length; ++r) chars_[r + 1].bytes[size_] = codes[r];
+  lengths_[size_] = static_cast<std::uint8_t>(length);
+  ++size_;
+  return true;
+}
+
+std::optional<WalkGraph> WalkGraph::build(const Lattice& lattice, Form form, SymbolCodes& codes) {
+  WalkGraph g;
+  g.form_ = form;
+  std::vector<std::uint8_t> marks;
+  if (!mark_useful(lattice, marks)) return g;
+  g.spells_strings_ = true;
+  if (lattice.start() == lattice.end()) {
+    g.only_empty_ = true;
+    return g;
+  }
+  const std::uint64_t start = lattice.start();
+  const std::uint64_t end = lattice.end();
+
+  // Useful nodes, densely numbered in ascending order, and the longest path
+  // reaching each.
+  std::vector<std::uint32_t> dense(end - start + 1, kNone);
+  std::vector<std::uint64_t> nodes;
+  for (std::uint64_t u = start; u <= end; ++u) {
+    if (marks[u] == 3) {
+      if (nodes.size() >= kMaxStates) return std::nullopt;
+      dense[u - start] = static_cast<std::uint32_t>(nodes.size());
+      nodes.push_back(u);
+    }
+  }
+  const auto node_count = static_cast<std::uint32_t>(nodes.size());
+  struct InArc {
+    std::uint32_t source;  // dense
+    std::uint8_t code;
+  };
+  std::vector<std::uint32_t> in_offsets(node_count + 1, 0);
+  std::vector<InArc> in_arcs;
+  std::vector<std::uint32_t> longest(node_count, 0);
+  for (std::uint32_t v = 1; v < node_count; ++v) {
+    const std::size_t begin = in_arcs.size();
+    for (const ArcEnd& prev : lattice.incoming_ends(nodes[v])) {
+      if (prev.node < start || dense[prev.node - start] == kNone) continue;
+      const std::optional<std::uint8_t> code = codes.intern(prev.symbol);
+      if (!code) return std::nullopt;
+      const std::uint32_t source = dense[prev.node - start];
+      in_arcs.push_back(InArc{source, *code});
+      longest[v] = std::max(longest[v], longest[source] + 1);
+    }
+    if (longest[v] > kMaxWalkLength) return std::nullopt;
+    std::sort(in_arcs.begin() + static_cast<std::ptrdiff_t>(begin), in_arcs.end(), [](const InArc& a, const InArc& b) {
+      return a.source != b.source ? a.source < b.source : a.code < b.code;
+    });
+    in_arcs.erase(std::unique(in_arcs.begin() + static_cast<std::ptrdiff_t>(begin), in_arcs.end(),
+                              [](const InArc& a, const InArc& b) { return a.source == b.source && a.code == b.code; }),
+                  in_arcs.end());
+    in_offsets[v + 1] = static_cast<std::uint32_t>(in_arcs.size());
+  }
+
+  // States: one per node (Whole) or per (node, prefix length) (ByLength), in
+  // ascending node order, then ascending length; state 0 is the start.
+  std::vector<std::uint32_t> length_offsets;  // ByLength: per node, into lengths / first state
+  std::vector<std::uint32_t> lengths;
+  if (form == Form::ByLength) {
+    length_offsets.assign(node_count + 1, 0);
+    lengths.push_back(0);
+    length_offsets[1] = 1;
+    std::vector<std::uint32_t> merge;
+    for (std::uint32_t v = 1; v < node_count; ++v) {
+      merge.clear();
+      for (std::uint32_t a = in_offsets[v]; a < in_offsets[v + 1]; ++a) {
+        const std::uint32_t u = in_arcs[a].source;
+        for (std::uint32_t k = length_offsets[u]; k < length_offsets[u + 1]; ++k) merge.push_back(lengths[k] + 1);
+      }
+      std::sort(merge.begin(), merge.end());
+      merge.erase(std::unique(merge.begin(), merge.end()), merge.end());
+      if (lengths.size() + merge.size() > kMaxStates) return std::nullopt;
+      lengths.insert(lengths.end(), merge.begin(), merge.end());
+      length_offsets[v + 1] = static_cast<std::uint32_t>(lengths.size());
+    }
+  }
+  const std::uint32_t states = form == Form::ByLength ? static_cast<std::uint32_t>(lengths.size()) : node_count;
+  g.pred_offsets_.assign(1, 0);
+  g.pred_offsets_.reserve(states + 1);
+  g.pred_offsets_.push_back(0);  // the start has no arcs
+  auto add_arc = [&](std::uint32_t pred, std::uint8_t code) {
+    // Arcs come sorted by source, so a group's arcs are adjacent.
+    if (g.pred_state_.size() == g.pred_offsets_.back() || g.pred_state_.back() != pred) {
+      g.pred_state_.push_back(pred);
+      g.code_offsets_.push_back(g.code_offsets_.back());
+    }
+    g.codes_.push_back(code);
+    ++g.code_offsets_.back();
+  };
+  if (form == Form::Whole) {
+    for (std::uint32_t v = 1; v < node_count; ++v) {
+      for (std::uint32_t a = in_offsets[v]; a < in_offsets[v + 1]; ++a) add_arc(in_arcs[a].source, in_arcs[a].code);
+      g.pred_offsets_.push_back(static_cast<std::uint32_t>(g.pred_state_.size()));
+    }
+    g.ends_.emplace_back(node_count - 1, 0);
+  } else {
+    for (std::uint32_t v = 1; v < node_count; ++v) {
+      for (std::uint32_t k = length_offsets[v]; k < length_offsets[v + 1]; ++k) {
+        const std::uint32_t length = lengths[k];
+        for (std::uint32_t a = in_offsets[v]; a < in_offsets[v + 1]; ++a) {
+          const std::uint32_t u = in_arcs[a].source;
+          const auto first = lengths.begin() + length_offsets[u];
+          const auto last = lengths.begin() + length_offsets[u + 1];
+          const auto at = std::lower_bound(first, last, length - 1);
+          if (at == last || *at != length - 1) continue;
+          add_arc(static_cast<std::uint32_t>(at - lengths.begin()), in_arcs[a].code);
+        }
+        g.pred_offsets_.push_back(static_cast<std::uint32_t>(g.pred_state_.size()));
+      }
+    }
+    for (std::uint32_t k = length_offsets[node_count - 1]; k < length_offsets[node_count]; ++k) {
+      g.ends_.emplace_back(k, lengths[k]);
+    }
+  }
+
+  // Column slots: a state's column is needed until its successors (and, in
+  // the Whole form, whose walks may take swaps reading two arcs back, their
+  // successors) have been made; end columns until the walk is over.
+  std::vector<std::uint32_t> last_use(states);
+  for (std::uint32_t s = 0; s < states; ++s) last_use[s] = s;
+  for (std::uint32_t s = 1; s < states; ++s) {
+    for (std::uint32_t k = g.pred_offsets_[s]; k < g.pred_offsets_[s + 1]; ++k) {
+      const std::uint32_t p = g.pred_state_[k];
+      last_use[p] = std::max(last_use[p], s);
+      if (form == Form::ByLength) continue;
+      for (std::uint32_t k2 = g.pred_offsets_[p]; k2 < g.pred_offsets_[p + 1]; ++k2) {
+        last_use[g.pred_state_[k2]] = std::max(last_use[g.pred_state_[k2]], s);
+      }
+    }
+  }
+  for (const auto& [state, length] : g.ends_) {
+    last_use[state] = states;
+    g.end_states_.push_back(state);
+  }
+  std::vector<std::uint32_t> released(states);
+  const std::vector<std::uint32_t> release_offsets = detail::group_by<std::uint32_t>(
+      states + 1, states, [&](std::size_t s) { return last_use[s]; },
+      [&](std::uint32_t slot, std::size_t s) { released[slot] = static_cast<std::uint32_t>(s); });
+  g.slot_.assign(states, kNone);
+  std::vector<std::uint32_t> free_slots;
+  for (std::uint32_t s = 0; s < states; ++s) {
+    if (free_slots.empty()) {
+      g.slot_[s] = g.slots_++;
+    } else {
+      g.slot_[s] = free_slots.back();
+      free_slots.pop_back();
+    }
+    for (std::uint32_t q = release_offsets[s]; q < release_offsets[s + 1]; ++q) {
+      free_slots.push_back(g.slot_[released[q]]);
+    }
+  }
+  return g;
+}
+
+WalkIsa fastest_walk_isa() {
+  static const WalkIsa isa = [] {
+    if (walk_isa_available(WalkIsa::Avx512)) return WalkIsa::Avx512;
+    if (walk_isa_available(WalkIsa::Avx2)) return WalkIsa::Avx2;
+    return WalkIsa::Portable;
+  }();
+  return isa;
+}
+
+bool walk_isa_available(WalkIsa isa) {
+  switch (isa) {
+    case WalkIsa::Portable:
+      return true;
+    case WalkIsa::Avx2:
+      return __builtin_cpu_supports("avx2");
+    case WalkIsa::Avx512:
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  }
+  return false;
+}
+
+std::span<const std::uint8_t> LaneWalker::walk(const StringPack& pack, const WalkGraph& graph, bool swaps) {
+  if (!graph.spells_strings() || graph.only_empty()) throw FatalError("lane walk over a graph without strings");
+  if (swaps && graph.form() != WalkGraph::Form::Whole) throw FatalError("lane walk with swaps over a split graph");
+  const std::uint32_t rows = pack.rows();
+  const std::size_t width = static_cast<std::size_t>(rows) + 1;
+  if (columns_.size() < graph.slots() * width) columns_.resize(graph.slots() * width);
+  if (base_.size() < width) base_.resize(width);
+  out_.resize(graph.ends().size() * kWalkLanes);
+  static_assert(sizeof(unsigned) == sizeof(std::uint32_t));
+  const lanewalk::Program program{
+      graph.states(),
+      graph.pred_offsets_.data(),
+      graph.pred_state_.data(),
+      graph.code_offsets_.data(),
+      graph.codes_.data(),
+      graph.slot_.data(),
+      graph.end_states_.data(),
+      static_cast<unsigned>(graph.end_states_.size()),
+  };
+  const lanewalk::Lanes lanes{pack.chars(), pack.lengths(), rows};
+  switch (isa_) {
+    case WalkIsa::Avx512:
+      lanewalk::walk_avx512(swaps, program, lanes, columns_.data(), base_.data(), out_.data());
+      break;
+    case WalkIsa::Avx2:
+      lanewalk::walk_avx2(swaps, program, lanes, columns_.data(), base_.data(), out_.data());
+      break;
+    case WalkIsa::Portable:
+      lanewalk::walk_portable(swaps, program, lanes, columns_.data(), base_.data(), out_.data());
+      break;
+  }
+  return out_;
+}
+
+std::optional<CodedStrings> lattice_codes(const Lattice& lattice, SymbolCodes& codes, std::uint64_t max_paths,
+                                          std::size_t max_length) {
+  std::vector<std::uint8_t> marks;
+  CodedStrings out;
+  if (!mark_useful(lattice, marks)) return out;
+  const std::uint64_t start = lattice.start();
+  const std::uint64_t end = lattice.end();
+  // Paths (saturating above max_paths) and the longest path to each useful
+  // node; whether two useful arcs of a node share a symbol.
+  std::vector<std::uint64_t> paths(end - start + 1, 0);
+  std::vector<std::uint64_t> longest(end - start + 1, 0);
+  paths[0] = 1;
+  bool repeats = false;
+  std::vector<std::uint32_t> seen;
+  for (std::uint64_t u = start; u <= end; ++u) {
+    if (marks[u] != 3) continue;
+    seen.clear();
+    for (const ArcEnd& next : lattice.outgoing_ends(u)) {
+      if (marks[next.node] != 3) continue;
+      seen.push_back(next.symbol);
+      std::uint64_t& p = paths[next.node - start];
+      p = std::min(p + paths[u - start], max_paths + 1);
+      longest[next.node - start] = std::max(longest[next.node - start], longest[u - start] + 1);
+    }
+    std::sort(seen.begin(), seen.end());
+    repeats = repeats || std::adjacent_find(seen.begin(), seen.end()) != seen.end();
+  }
+  if (paths[end - start] > max_paths || longest[end - start] > max_length) return std::nullopt;
+  out.codes.reserve(paths[end - start] * longest[end - start]);
+  out.offsets.reserve(paths[end - start] + 1);
+  // Depth first, each node's useful arcs in order.
+  struct Frame {
+    std::uint64_t node;
+    std::size_t next;
+  };
+  std::vector<Frame> stack{{start, 0}};
+  std::vector<std::uint8_t> current;
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.node == end) {
+      out.codes.insert(out.codes.end(), current.begin(), current.end());
+      out.offsets.push_back(static_cast<std::uint32_t>(out.codes.size()));
+      stack.pop_back();
+      if (!current.empty()) current.pop_back();
+      continue;
+    }
+    const std::span<const ArcEnd> arcs = lattice.outgoing_ends(top.node);
+    while (top.next < arcs.size() && marks[arcs[top.next].node] != 3) ++top.next;
+    if (top.next == arcs.size()) {
+      stack.pop_back();
+      if (!current.empty()) current.pop_back();
+      continue;
+    }
+    const ArcEnd arc = arcs[top.next++];
+    const std::optional<std::uint8_t> code = codes.intern(arc.symbol);
+    if (!code) return std::nullopt;
+    current.push_back(*code);
+    stack.push_back(Frame{arc.node, 0});
+  }
+  if (repeats) {
+    // Equal strings from different paths: keep one of each.
+    std::vector<std::uint32_t> order(out.size());
+    for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return std::ranges::lexicographical_compare(out[a], out[b]);
+    });
+    CodedStrings unique;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      if (k > 0 && std::ranges::equal(out[order[k]], out[order[k - 1]])) continue;
+      const auto s = out[order[k]];
+      unique.codes.insert(unique.codes.end(), s.begin(), s.end());
+      unique.offsets.push_back(static_cast<std::uint32_t>(unique.codes.size()));
+    }
+    return unique;
+  }
+  return out;
+}
+
+}  // namespace orvel

@@ -1,0 +1,346 @@
+#include "metrics/lane_matrices.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+#include <optional>
+
+#include "common/fatal_error.hpp"
+#include "core/lane_walk.hpp"
+#include "core/lattice_distance.hpp"
+#include "core/string_distance.hpp"
+#include "metrics/lattice_metrics.hpp"
+#include "metrics/score_cutoff.hpp"
+
+namespace orvel {
+
+namespace {
+
+// What the walks need to know of one text, cheaply: whether its lattice
+// spells non-empty strings, how many paths it has (up to the packing limit
+// plus one) and how many arcs.
+struct TextShape {
+  bool has_strings = false;  // some non-empty string
+  std::uint64_t paths = 0;
+  std::uint64_t longest = 0;
+  std::uint64_t arcs = 0;
+};
+
+TextShape shape_of(const Lattice& lattice) {
+  TextShape shape;
+  const std::uint64_t start = lattice.start();
+  const std::uint64_t end = lattice.end();
+  if (start == end) return shape;
+  std::vector<std::uint64_t> paths(end - start + 1, 0);
+  std::vector<std::uint64_t> longest(end - start + 1, 0);
+  paths[0] = 1;
+  for (std::uint64_t u = start; u < end; ++u) {
+    if (paths[u - start] == 0) continue;
+    for (const ArcEnd& next : lattice.outgoing_ends(u)) {
+      if (next.node > end) continue;
+      ++shape.arcs;
+      paths[next.node - start] = std::min(paths[next.node - start] + paths[u - start], kMaxPackedStrings + 1);
+      longest[next.node - start] = std::max(longest[next.node - start], longest[u - start] + 1);
+    }
+  }
+  shape.has_strings = paths[end - start] > 0;
+  shape.paths = paths[end - start];
+  shape.longest = longest[end - start];
+  return shape;
+}
+
+bool fits_pack(const TextShape& shape) {
+  return shape.has_strings && shape.paths <= kMaxPackedStrings && shape.longest <= kMaxWalkLength;
+}
+
+// One side of a matrix: its lattices, their shapes, and what has been made
+// of them for the walks (strings as codes, walk graphs), made when first
+// needed.
+class Side {
+ public:
+  Side(std::vector<const Lattice*> lattices, WalkGraph::Form form) : lattices_(std::move(lattices)), form_(form) {
+    shapes_.reserve(lattices_.size());
+    for (const Lattice* lattice : lattices_) shapes_.push_back(shape_of(*lattice));
+    strings_.resize(lattices_.size());
+    graphs_.resize(lattices_.size());
+  }
+
+  std::size_t size() const { return lattices_.size(); }
+  const Lattice& lattice(std::size_t t) const { return *lattices_[t]; }
+  const TextShape& shape(std::size_t t) const { return shapes_[t]; }
+
+  // The text's strings as codes, or none when it cannot be packed.
+  const std::optional<CodedStrings>& strings(std::size_t t, SymbolCodes& codes) {
+    Slot<CodedStrings>& slot = strings_[t];
+    if (!slot.made) {
+      slot.made = true;
+      if (fits_pack(shapes_[t])) slot.value = lattice_codes(*lattices_[t], codes, kMaxPackedStrings, kMaxWalkLength);
+    }
+    return slot.value;
+  }
+
+  // The text's walk graph, or none when it cannot be walked.
+  const std::optional<WalkGraph>& graph(std::size_t t, SymbolCodes& codes) {
+    Slot<WalkGraph>& slot = graphs_[t];
+    if (!slot.made) {
+      slot.made = true;
+      if (shapes_[t].has_strings && shapes_[t].longest <= kMaxWalkLength) {
+        slot.value = WalkGraph::build(*lattices_[t], form_, codes);
+        if (slot.value && (!slot.value->spells_strings() || slot.value->only_empty())) slot.value.reset();
+      }
+    }
+    return slot.value;
+  }
+
+  // Estimated work of packing this side against walking `other`.
+  double packing_work(const Side& other) const {
+    std::uint64_t strings = 0;
+    for (const TextShape& s : shapes_) strings += fits_pack(s) ? s.paths : 0;
+    std::uint64_t arcs = 0;
+    for (const TextShape& s : other.shapes_) arcs += s.arcs;
+    const double packs = static_cast<double>((strings + kWalkLanes - 1) / kWalkLanes);
+    return packs * static_cast<double>(arcs);
+  }
+
+ private:
+  template <class T>
+  struct Slot {
+    bool made = false;
+    std::optional<T> value;
+  };
+  std::vector<const Lattice*> lattices_;
+  WalkGraph::Form form_;
+  std::vector<TextShape> shapes_;
+  std::vector<Slot<CodedStrings>> strings_;
+  std::vector<Slot<WalkGraph>> graphs_;
+};
+
+// A pack and the text of each of its lanes.
+struct LanePack {
+  StringPack pack;
+  std::vector<std::uint32_t> text_of_lane;
+};
+
+// Packs of the strings of `texts` (those of `side` that can be packed),
+// shortest strings first, so that a pack's rows are close to its lanes'
+// lengths.
+std::vector<LanePack> make_packs(Side& side, std::span<const std::uint32_t> texts, SymbolCodes& codes) {
+  struct Lane {
+    std::uint32_t text;
+    std::span<const std::uint8_t> codes;
+  };
+  std::vector<Lane> lanes;
+  for (const std::uint32_t t : texts) {
+    const auto& strings = side.strings(t, codes);
+    if (!strings) continue;
+    for (std::size_t k = 0; k < strings->size(); ++k) lanes.push_back(Lane{t, (*strings)[k]});
+  }
+  std::stable_sort(lanes.begin(), lanes.end(),
+                   [](const Lane& a, const Lane& b) { return a.codes.size() < b.codes.size(); });
+  std::vector<LanePack> packs;
+  for (const Lane& lane : lanes) {
+    if (packs.empty() || packs.back().pack.full()) packs.emplace_back();
+    packs.back().pack.add(lane.codes);
+    packs.back().text_of_lane.push_back(lane.text);
+  }
+  return packs;
+}
+
+// Runs every pack of `packed_texts` (texts of `packed`) through the graph of
+// every text of `walked_texts`; fold(packed text, walked text, lane, walk
+// result, graph) sees every lane of every walk. Pairs whose walked text has
+// no graph are left to the caller (missing() lists them).
+template <class Fold>
+void walk_all(Side& packed, std::span<const std::uint32_t> packed_texts, Side& walked,
+              std::span<const std::uint32_t> walked_texts, SymbolCodes& codes, bool swaps, LaneWalker& walker,
+              Fold fold) {
+  if (packed_texts.empty() || walked_texts.empty()) return;
+  const std::vector<LanePack> packs = make_packs(packed, packed_texts, codes);
+  if (packs.empty()) return;
+  std::vector<const WalkGraph*> graphs;
+  graphs.reserve(walked_texts.size());
+  for (const std::uint32_t w : walked_texts) {
+    const auto& graph = walked.graph(w, codes);
+    graphs.push_back(graph ? &*graph : nullptr);
+  }
+  for (const LanePack& lp : packs) {
+    for (std::size_t k = 0; k < walked_texts.size(); ++k) {
+      if (graphs[k] == nullptr) continue;
+      const std::span<const std::uint8_t> result = walker.walk(lp.pack, *graphs[k], swaps);
+      fold(lp, walked_texts[k], *graphs[k], result);
+    }
+  }
+}
+
+// The texts of a side that can be packed, and those that cannot.
+void split_packable(Side& side, SymbolCodes& codes, std::vector<std::uint32_t>& packable,
+                    std::vector<std::uint32_t>& rest) {
+  for (std::uint32_t t = 0; t < side.size(); ++t) {
+    (side.strings(t, codes) ? packable : rest).push_back(t);
+  }
+}
+
+// Which cells of a matrix the walks covered; the rest go to the lattice
+// kernels. A pair is walked in the primary packing when its packed-side text
+// could be packed and its other text walked, and in the second one when the
+// packed-side text could not be packed but walked, and the other text packed.
+struct Coverage {
+  bool operator()(std::size_t i, std::size_t j) const {
+    const std::size_t p = pack_queries_ ? i : j;
+    const std::size_t w = pack_queries_ ? j : i;
+    return (packed_[p] && walked_[w]) || (walked_again_[p] && packed_again_[w]);
+  }
+
+  bool pack_queries_ = true;
+  // Per text of the packed side: packed; walked in the second packing.
+  std::vector<std::uint8_t> packed_, walked_again_;
+  // Per text of the walked side: walked; packed in the second packing.
+  std::vector<std::uint8_t> walked_, packed_again_;
+};
+
+// The walks of a matrix over two sides: the primary packing (the cheaper
+// side packed), then the texts of the packed side that could not be packed,
+// walked against packs of the other side. visit(i, j, lane pack, lane,
+// graph, result) folds one lane of one walk into cell (i, j).
+template <class Visit>
+Coverage walk_matrix(Side& queries, Side& choices, bool swaps, Visit visit) {
+  SymbolCodes codes;
+  LaneWalker walker;
+  Coverage coverage;
+  coverage.pack_queries_ = queries.packing_work(choices) <= choices.packing_work(queries);
+  Side& packed = coverage.pack_queries_ ? queries : choices;
+  Side& walked = coverage.pack_queries_ ? choices : queries;
+  coverage.packed_.assign(packed.size(), 0);
+  coverage.walked_again_.assign(packed.size(), 0);
+  coverage.walked_.assign(walked.size(), 0);
+  coverage.packed_again_.assign(walked.size(), 0);
+  auto cell = [&](std::uint32_t p, std::uint32_t w, bool primary) {
+    const bool p_is_query = primary == coverage.pack_queries_;
+    return std::pair<std::size_t, std::size_t>(p_is_query ? p : w, p_is_query ? w : p);
+  };
+  std::vector<std::uint32_t> packable, rest;
+  split_packable(packed, codes, packable, rest);
+  std::vector<std::uint32_t> all_walked(walked.size());
+  std::iota(all_walked.begin(), all_walked.end(), 0u);
+  for (const bool primary : {true, false}) {
+    Side& p_side = primary ? packed : walked;
+    Side& w_side = primary ? walked : packed;
+    std::vector<std::uint32_t> p_texts, w_texts;
+    if (primary) {
+      p_texts = packable;
+      w_texts = all_walked;
+    } else {
+      // The packed side's texts that could not be packed are walked against
+      // packs of every text of the other side that can be.
+      if (rest.empty()) break;
+      std::vector<std::uint32_t> unused;
+      split_packable(walked, codes, p_texts, unused);
+      w_texts = rest;
+    }
+    std::vector<std::uint8_t>& p_flags = primary ? coverage.packed_ : coverage.packed_again_;
+    std::vector<std::uint8_t>& w_flags = primary ? coverage.walked_ : coverage.walked_again_;
+    for (const std::uint32_t p : p_texts) p_flags[p] = 1;
+    for (const std::uint32_t w : w_texts) w_flags[w] = w_side.graph(w, codes) ? 1 : 0;
+    walk_all(p_side, p_texts, w_side, w_texts, codes, swaps, walker,
+             [&](const LanePack& lp, std::uint32_t w, const WalkGraph& graph, std::span<const std::uint8_t> result) {
+               for (std::size_t lane = 0; lane < lp.pack.size(); ++lane) {
+                 const auto [i, j] = cell(lp.text_of_lane[lane], w, primary);
+                 visit(i, j, lp.pack, lane, graph, result);
+               }
+             });
+  }
+  return coverage;
+}
+
+std::vector<const Lattice*> lattices_of(std::span<const ReadingLattice> sets) {
+  std::vector<const Lattice*> out;
+  out.reserve(sets.size());
+  for (const ReadingLattice& s : sets) out.push_back(&s.lattice);
+  return out;
+}
+
+std::vector<const Lattice*> lattices_of(std::span<const Lattice> lattices) {
+  std::vector<const Lattice*> out;
+  out.reserve(lattices.size());
+  for (const Lattice& l : lattices) out.push_back(&l);
+  return out;
+}
+
+}  // namespace
+
+void best_similarity_cells(std::span<const ReadingLattice> queries, std::span<const ReadingLattice> choices,
+                           std::vector<std::vector<double>>& cells) {
+  cells.assign(queries.size(), std::vector<double>(choices.size(), 0.0));
+  if (queries.empty() || choices.empty()) return;
+  Side q(lattices_of(queries), WalkGraph::Form::ByLength);
+  Side c(lattices_of(choices), WalkGraph::Form::ByLength);
+  const Coverage covered = walk_matrix(q, c, false,
+              [&](std::size_t i, std::size_t j, const StringPack& pack, std::size_t lane, const WalkGraph& graph,
+                  std::span<const std::uint8_t> result) {
+                // The best of 1 - d / max(la, lb) over the lengths lb of the
+                // walked strings, compared as fractions (max - d) / max.
+                const std::uint32_t la = pack.length(lane);
+                std::uint32_t best_num = 0, best_den = 1;
+                const auto ends = graph.ends();
+                for (std::size_t e = 0; e < ends.size(); ++e) {
+                  const std::uint32_t longer = std::max(la, ends[e].second);
+                  const std::uint32_t num = longer - result[e * kWalkLanes + lane];
+                  if (static_cast<std::uint64_t>(num) * best_den > static_cast<std::uint64_t>(best_num) * longer) {
+                    best_num = num;
+                    best_den = longer;
+                  }
+                }
+                const double value = normalized_similarity_from_distance(best_den - best_num, best_den, best_den);
+                cells[i][j] = std::max(cells[i][j], value);
+              });
+  LatticeSimilarityWorkspace workspace;
+  for (std::size_t i = 0; i < queries.size(); ++i) {
+    for (std::size_t j = 0; j < choices.size(); ++j) {
+      if (queries[i].contains_empty() && choices[j].contains_empty()) {
+        cells[i][j] = 1.0;
+      } else if (!covered(i, j) && q.shape(i).has_strings && c.shape(j).has_strings) {
+        // Walks cover every pair of texts with non-empty strings that fit
+        // them; the rest (and none otherwise: a side without non-empty
+        // strings scores 0.0) by the lattice kernel.
+        cells[i][j] = workspace.best_normalized_similarity(queries[i], choices[j]);
+      }
+    }
+  }
+}
+
+double best_similarity(const ReadingLattice& left, const ReadingLattice& right) {
+  std::vector<std::vector<double>> cells;
+  best_similarity_cells(std::span<const ReadingLattice>(&left, 1), std::span<const ReadingLattice>(&right, 1), cells);
+  return cells[0][0];
+}
+
+void lattice_distance_cells(std::span<const Lattice> queries, std::span<const Lattice> choices, bool damerau,
+                            std::optional<std::uint64_t> cutoff, std::vector<std::vector<std::uint64_t>>& cells) {
+  constexpr std::uint64_t kUnset = std::numeric_limits<std::uint64_t>::max();
+  cells.assign(queries.size(), std::vector<std::uint64_t>(choices.size(), kUnset));
+  if (queries.empty() || choices.empty()) return;
+  Side q(lattices_of(queries), WalkGraph::Form::Whole);
+  Side c(lattices_of(choices), WalkGraph::Form::Whole);
+  const Coverage covered = walk_matrix(q, c, damerau,
+              [&](std::size_t i, std::size_t j, const StringPack&, std::size_t lane, const WalkGraph&,
+                  std::span<const std::uint8_t> result) {
+                cells[i][j] = std::min<std::uint64_t>(cells[i][j], result[lane]);
+              });
+  DistanceWorkspace workspace;
+  for (std::size_t i = 0; i < queries.size(); ++i) {
+    for (std::size_t j = 0; j < choices.size(); ++j) {
+      if (covered(i, j)) {
+        cells[i][j] = apply_distance_cutoff(cells[i][j], cutoff);
+        continue;
+      }
+      // Pairs with the empty string alone on a side, without strings, or
+      // beyond the walks.
+      const auto d = damerau ? damerau_distance_with_cutoff_workspace(workspace, queries[i], choices[j], cutoff)
+                             : distance_with_cutoff_workspace(workspace, queries[i], choices[j], cutoff);
+      if (!d) throw FatalError("lattice pair checked before its distance: " + d.error().debug());
+      cells[i][j] = *d;
+    }
+  }
+}
+
+}  // namespace orvel

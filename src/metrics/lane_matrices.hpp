@@ -1,0 +1,45 @@
+#pragma once
+// The cells of the reading matrices, by lane walks (core/lane_walk.hpp):
+// the strings of the texts of one side go into packs of 64, and each pack
+// walks the lattice of every text of the other side once. Which side is
+// packed is chosen per matrix by the estimated work: packs times lattice
+// arcs walked. A text whose strings are too many (over kMaxPackedStrings) or
+// too long to pack is walked instead, against packs of the other side; a
+// pair where neither text fits a walk (over 255 distinct symbols in the
+// call, strings or paths over kMaxWalkLength symbols) gets the lattice
+// kernels of core (LatticeSimilarityWorkspace, DistanceWorkspace), whose
+// values the walks reproduce exactly.
+//
+// Cost: for P packed strings and lattices of A arcs in all on the walked
+// side, about (P / 64) x A x (string length) vector steps, plus the listing
+// of each packed text's strings. Memory: the packs, one walk graph per
+// walked text, and the caller's matrix.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "core/lattice.hpp"
+#include "core/lattice_similarity.hpp"
+
+namespace orvel {
+
+// Texts with more strings than this are walked, never packed.
+inline constexpr std::uint64_t kMaxPackedStrings = 2048;
+
+// cells[i][j] = best normalized similarity of queries[i] and choices[j], as
+// LatticeSimilarityWorkspace::best_normalized_similarity gives it. `cells`
+// is resized to queries x choices.
+void best_similarity_cells(std::span<const ReadingLattice> queries, std::span<const ReadingLattice> choices,
+                           std::vector<std::vector<double>>& cells);
+
+// The same for one pair.
+double best_similarity(const ReadingLattice& left, const ReadingLattice& right);
+
+// cells[i][j] = the lattice Levenshtein (or restricted Damerau) distance of
+// queries[i] and choices[j] under the integer cutoff rule (a distance above
+// `cutoff` is cutoff + 1), as the lattice kernels give it, size check aside:
+// the caller checks every pair's node counts first.
+void lattice_distance_cells(std::span<const Lattice> queries, std::span<const Lattice> choices, bool damerau,
+                            std::optional<std::uint64_t> cutoff, std::vector<std::vector<std::uint64_t>>& cells);
+
+}  // namespace orvel
