@@ -52,23 +52,31 @@ CHINESE_NAMES = [
 
 
 @pytest.fixture(scope="module")
-def ja():
-    return Ja.load_bundle(str(JA_UNIDIC_BUNDLE))
+def shipped():
+    """Each bundle, loaded once (by its directory, or its metadata file)."""
+    return {bundle: cls.load_bundle(str(bundle / "metadata.yaml" if i % 2 else bundle))
+            for i, (bundle, cls, *_) in enumerate(SHIPPED)}
 
 
 @pytest.fixture(scope="module")
-def zh():
-    return Zh.load_bundle(str(ZH_TONE3_BUNDLE / "metadata.yaml"))
+def ja(shipped):
+    return shipped[JA_UNIDIC_BUNDLE]
 
 
 @pytest.fixture(scope="module")
-def zh_no_tone():
-    return Zh.load_bundle(str(ZH_NO_TONE_BUNDLE))
+def zh(shipped):
+    return shipped[ZH_TONE3_BUNDLE]
 
 
-def test_each_bundle_loads_verified_and_holds_the_published_data():
+@pytest.fixture(scope="module")
+def zh_no_tone(shipped):
+    return shipped[ZH_NO_TONE_BUNDLE]
+
+
+def test_each_bundle_loads_verified_and_holds_the_published_data(shipped):
     for bundle, cls, names, entries, checksum in SHIPPED:
-        loaded = cls.load_bundle(str(bundle))
+        loaded = shipped[bundle]
+        assert type(loaded) is cls
         third = loaded.reading_field if cls is Ja else loaded.pinyin_view
         assert (loaded.artifact_name, loaded.source_name, third) == names
         meta = (bundle / "metadata.yaml").read_text(encoding="utf-8")
@@ -94,10 +102,10 @@ def test_the_whole_unidic_reads_common_japanese_names(ja):
         assert row[i] == row[i + len(readings)] == 0
 
 
-def test_the_sample_cannot_read_most_given_names():
+def test_the_sample_cannot_read_most_given_names(shipped):
     # Why the whole dictionary is shipped: the sample lacks most name
     # characters, and one of them fails the call, naming it.
-    sample = Ja.load_bundle(str(JA_SAMPLE_BUNDLE))
+    sample = shipped[JA_SAMPLE_BUNDLE]
     failed = 0
     for name, kana in GIVEN_NAMES:
         try:
@@ -147,8 +155,8 @@ def test_chinese_sound_alikes(zh, zh_no_tone):
     assert zh_no_tone._partial_ratio_alignment("beijing", "我爱北京天安门", 0) == (1.0, 0, 7, 2, 4)
 
 
-def test_bundles_can_be_loaded_from_the_bundle_directory(monkeypatch):
+def test_bundles_can_be_loaded_by_relative_paths(monkeypatch):
     monkeypatch.chdir(JA_SAMPLE_BUNDLE)
     assert Ja.load_bundle("metadata.yaml").artifact_name == "ja-unidic-sample"
     monkeypatch.chdir(BUNDLES)
-    assert Zh.load_bundle("zh-cedict-no-tone").artifact_name == "zh-cedict-no-tone"
+    assert Ja.load_bundle("ja-unidic-sample").artifact_name == "ja-unidic-sample"
