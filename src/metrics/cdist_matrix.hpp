@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "core/lattice_similarity.hpp"
+#include "metrics/flat_matrix.hpp"
 
 namespace orvel {
 
-using DistanceMatrix = std::vector<std::vector<std::uint64_t>>;
-using ScoreMatrix = std::vector<std::vector<double>>;
+using DistanceMatrix = FlatMatrix<std::uint64_t>;
+using ScoreMatrix = FlatMatrix<double>;
 
 // One text's reading strings, in the order its reading front gave them.
 using ReadingPathSet = std::vector<std::string>;

@@ -11,25 +11,6 @@ namespace orvel {
 
 namespace {
 
-// Rows by query, cells by choice; the first failing cell fails the matrix.
-template <class Cell, class Query, class Choice, class Fill>
-std::expected<std::vector<std::vector<Cell>>, MetricError> fallible_matrix(std::span<const Query> queries,
-                                                                           std::span<const Choice> choices,
-                                                                           Fill fill) {
-  std::vector<std::vector<Cell>> matrix;
-  matrix.reserve(queries.size());
-  for (std::size_t i = 0; i < queries.size(); ++i) {
-    std::vector<Cell>& row = matrix.emplace_back();
-    row.reserve(choices.size());
-    for (std::size_t j = 0; j < choices.size(); ++j) {
-      std::expected<Cell, MetricError> cell = fill(i, j);
-      if (!cell) return std::unexpected(std::move(cell.error()));
-      row.push_back(*cell);
-    }
-  }
-  return matrix;
-}
-
 // The first pair in row order whose distance table would exceed the cell
 // limit, as the lattice kernels would report it.
 std::optional<DistanceError> first_oversized_pair(std::span<const Lattice> queries,
@@ -66,8 +47,8 @@ std::expected<ScoreMatrix, MetricError> reading_set_matrix(std::span<const Readi
   }
   ScoreMatrix matrix;
   best_similarity_cells(queries, choices, matrix);
-  for (std::vector<double>& row : matrix) {
-    for (double& cell : row) {
+  for (std::size_t i = 0; i < matrix.rows(); ++i) {
+    for (double& cell : std::span<double>(matrix.row(i), matrix.cols())) {
       auto value = rule(cell);
       if (!value) return std::unexpected(std::move(value.error()));
       cell = *value;
@@ -102,16 +83,24 @@ std::expected<DistanceMatrix, MetricError> cdist_combined_distance_matrix(
     std::span<const Lattice> query_lattices, std::span<const Lattice> choice_lattices, DistanceCutoff cutoff) {
   const std::size_t rows = std::min(query_texts.size(), query_lattices.size());
   const std::size_t columns = std::min(choice_texts.size(), choice_lattices.size());
+  // The readings' distances first: an oversized pair fails the call whatever
+  // the texts' own distance.
+  auto matrix = lattice_matrix(query_lattices.first(rows), choice_lattices.first(columns), cutoff, false);
+  if (!matrix) return matrix;
   const std::vector<std::u32string> query_chars = char_sets(query_texts.first(rows));
   const std::vector<std::u32string> choice_chars = char_sets(choice_texts.first(columns));
-  StringDistanceWorkspace string_workspace;
-  DistanceWorkspace lattice_workspace;
-  return fallible_matrix<std::uint64_t>(query_lattices.first(rows), choice_lattices.first(columns),
-                                        [&](std::size_t i, std::size_t j) {
-                                          return combined_distance_with_cutoff(
-                                              query_chars[i], choice_chars[j], query_lattices[i],
-                                              choice_lattices[j], cutoff, string_workspace, lattice_workspace);
-                                        });
+  StringDistanceWorkspace workspace;
+  for (std::size_t i = 0; i < rows; ++i) {
+    std::uint64_t* row = matrix->row(i);
+    for (std::size_t j = 0; j < columns; ++j) {
+      const std::uint64_t surface =
+          cutoff ? bounded_or_successor(workspace.damerau_levenshtein_with_cutoff(query_chars[i], choice_chars[j], *cutoff),
+                                        *cutoff)
+                 : workspace.damerau_levenshtein(query_chars[i], choice_chars[j]);
+      row[j] = apply_distance_cutoff(std::min(surface, row[j]), cutoff);
+    }
+  }
+  return matrix;
 }
 
 std::expected<ScoreMatrix, MetricError> cdist_similarity_matrix(std::span<const ReadingLattice> queries,

@@ -7,6 +7,7 @@
 // A large matrix is placed on huge pages where the system offers them:
 // touching a fresh buffer page by page costs one page fault per 4 KiB,
 // which for a 1,000 x 1,000 matrix rivals the computation itself.
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
@@ -57,6 +58,13 @@ class FlatMatrix {
   Cell* row(std::size_t i) { return cells_.get() + i * cols_; }
   std::span<const Cell> row(std::size_t i) const { return {cells_.get() + i * cols_, cols_}; }
   Cell& at(std::size_t i, std::size_t j) { return cells_[i * cols_ + j]; }
+  // Rows as spans, as a list of rows is read: m[i][j], m.size(), m[i].size().
+  std::span<const Cell> operator[](std::size_t i) const { return row(i); }
+  std::size_t size() const { return rows_; }
+  // Every cell set to `value`.
+  void fill(const Cell& value) {
+    if (cells_) std::fill(cells_.get(), cells_.get() + rows_ * cols_, value);
+  }
 
  private:
   static std::size_t bytes(std::size_t rows, std::size_t cols) {

@@ -269,8 +269,9 @@ std::vector<const Lattice*> lattices_of(std::span<const Lattice> lattices) {
 }  // namespace
 
 void best_similarity_cells(std::span<const ReadingLattice> queries, std::span<const ReadingLattice> choices,
-                           std::vector<std::vector<double>>& cells) {
-  cells.assign(queries.size(), std::vector<double>(choices.size(), 0.0));
+                           FlatMatrix<double>& cells) {
+  cells = FlatMatrix<double>(queries.size(), choices.size());
+  cells.fill(0.0);
   if (queries.empty() || choices.empty()) return;
   Side q(lattices_of(queries), WalkGraph::Form::ByLength);
   Side c(lattices_of(choices), WalkGraph::Form::ByLength);
@@ -291,46 +292,48 @@ void best_similarity_cells(std::span<const ReadingLattice> queries, std::span<co
                   }
                 }
                 const double value = normalized_similarity_from_distance(best_den - best_num, best_den, best_den);
-                cells[i][j] = std::max(cells[i][j], value);
+                double& cell = cells.at(i, j);
+                cell = std::max(cell, value);
               });
   LatticeSimilarityWorkspace workspace;
   for (std::size_t i = 0; i < queries.size(); ++i) {
     for (std::size_t j = 0; j < choices.size(); ++j) {
       if (queries[i].contains_empty() && choices[j].contains_empty()) {
-        cells[i][j] = 1.0;
+        cells.at(i, j) = 1.0;
       } else if (!covered(i, j) && q.shape(i).has_strings && c.shape(j).has_strings) {
         // Walks cover every pair of texts with non-empty strings that fit
         // them; the rest (and none otherwise: a side without non-empty
         // strings scores 0.0) by the lattice kernel.
-        cells[i][j] = workspace.best_normalized_similarity(queries[i], choices[j]);
+        cells.at(i, j) = workspace.best_normalized_similarity(queries[i], choices[j]);
       }
     }
   }
 }
 
 double best_similarity(const ReadingLattice& left, const ReadingLattice& right) {
-  std::vector<std::vector<double>> cells;
+  FlatMatrix<double> cells;
   best_similarity_cells(std::span<const ReadingLattice>(&left, 1), std::span<const ReadingLattice>(&right, 1), cells);
-  return cells[0][0];
+  return cells.at(0, 0);
 }
 
 void lattice_distance_cells(std::span<const Lattice> queries, std::span<const Lattice> choices, bool damerau,
-                            std::optional<std::uint64_t> cutoff, std::vector<std::vector<std::uint64_t>>& cells) {
-  constexpr std::uint64_t kUnset = std::numeric_limits<std::uint64_t>::max();
-  cells.assign(queries.size(), std::vector<std::uint64_t>(choices.size(), kUnset));
+                            std::optional<std::uint64_t> cutoff, FlatMatrix<std::uint64_t>& cells) {
+  cells = FlatMatrix<std::uint64_t>(queries.size(), choices.size());
+  cells.fill(std::numeric_limits<std::uint64_t>::max());
   if (queries.empty() || choices.empty()) return;
   Side q(lattices_of(queries), WalkGraph::Form::Whole);
   Side c(lattices_of(choices), WalkGraph::Form::Whole);
   const Coverage covered = walk_matrix(q, c, damerau,
               [&](std::size_t i, std::size_t j, const StringPack&, std::size_t lane, const WalkGraph&,
                   std::span<const std::uint8_t> result) {
-                cells[i][j] = std::min<std::uint64_t>(cells[i][j], result[lane]);
+                std::uint64_t& cell = cells.at(i, j);
+                cell = std::min<std::uint64_t>(cell, result[lane]);
               });
   DistanceWorkspace workspace;
   for (std::size_t i = 0; i < queries.size(); ++i) {
     for (std::size_t j = 0; j < choices.size(); ++j) {
       if (covered(i, j)) {
-        cells[i][j] = apply_distance_cutoff(cells[i][j], cutoff);
+        cells.at(i, j) = apply_distance_cutoff(cells.at(i, j), cutoff);
         continue;
       }
       // Pairs with the empty string alone on a side, without strings, or
@@ -338,7 +341,7 @@ void lattice_distance_cells(std::span<const Lattice> queries, std::span<const La
       const auto d = damerau ? damerau_distance_with_cutoff_workspace(workspace, queries[i], choices[j], cutoff)
                              : distance_with_cutoff_workspace(workspace, queries[i], choices[j], cutoff);
       if (!d) throw FatalError("lattice pair checked before its distance: " + d.error().debug());
-      cells[i][j] = *d;
+      cells.at(i, j) = *d;
     }
   }
 }

@@ -15,11 +15,13 @@
 // of each packed text's strings. Memory: the packs, one walk graph per
 // walked text, and the caller's matrix.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "core/lattice.hpp"
 #include "core/lattice_similarity.hpp"
+#include "metrics/flat_matrix.hpp"
 
 namespace orvel {
 
@@ -28,9 +30,9 @@ inline constexpr std::uint64_t kMaxPackedStrings = 2048;
 
 // cells[i][j] = best normalized similarity of queries[i] and choices[j], as
 // LatticeSimilarityWorkspace::best_normalized_similarity gives it. `cells`
-// is resized to queries x choices.
+// becomes queries x choices.
 void best_similarity_cells(std::span<const ReadingLattice> queries, std::span<const ReadingLattice> choices,
-                           std::vector<std::vector<double>>& cells);
+                           FlatMatrix<double>& cells);
 
 // The same for one pair.
 double best_similarity(const ReadingLattice& left, const ReadingLattice& right);
@@ -40,6 +42,6 @@ double best_similarity(const ReadingLattice& left, const ReadingLattice& right);
 // `cutoff` is cutoff + 1), as the lattice kernels give it, size check aside:
 // the caller checks every pair's node counts first.
 void lattice_distance_cells(std::span<const Lattice> queries, std::span<const Lattice> choices, bool damerau,
-                            std::optional<std::uint64_t> cutoff, std::vector<std::vector<std::uint64_t>>& cells);
+                            std::optional<std::uint64_t> cutoff, FlatMatrix<std::uint64_t>& cells);
 
 }  // namespace orvel

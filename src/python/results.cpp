@@ -1,6 +1,8 @@
 #include "python/results.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <span>
 
 #include "python/py_ref.hpp"
@@ -12,23 +14,6 @@ PyObject* to_python(double value) { return PyFloat_FromDouble(value); }
 PyObject* to_python(bool value) { return PyBool_FromLong(value ? 1 : 0); }
 
 namespace {
-
-template <class Cell>
-PyObject* matrix_to_python(const std::vector<std::vector<Cell>>& matrix) {
-  PyRef rows(PyList_New(static_cast<Py_ssize_t>(matrix.size())));
-  if (!rows) return nullptr;
-  for (std::size_t i = 0; i < matrix.size(); ++i) {
-    PyRef row(PyList_New(static_cast<Py_ssize_t>(matrix[i].size())));
-    if (!row) return nullptr;
-    for (std::size_t j = 0; j < matrix[i].size(); ++j) {
-      PyObject* cell = to_python(matrix[i][j]);
-      if (cell == nullptr) return nullptr;
-      PyList_SET_ITEM(row.get(), static_cast<Py_ssize_t>(j), cell);
-    }
-    PyList_SET_ITEM(rows.get(), static_cast<Py_ssize_t>(i), row.release());
-  }
-  return rows.release();
-}
 
 // Each row list is created at its final size and filled in place; `cell`
 // returns a new reference or nullptr with an exception set.
@@ -82,6 +67,44 @@ class SmallCounts {
   PyObject* objects_[kSmall] = {};
 };
 
+// Similarities and normalized distances take few distinct values (ratios of
+// small distances and lengths): equal cells share one float object, looked
+// up by the value's bits in a small direct-mapped table. A value whose slot
+// holds another keeps a float of its own.
+class SharedFloats {
+ public:
+  SharedFloats() = default;
+  SharedFloats(const SharedFloats&) = delete;
+  SharedFloats& operator=(const SharedFloats&) = delete;
+  ~SharedFloats() {
+    for (const Slot& slot : slots_) Py_XDECREF(slot.object);
+  }
+
+  // A new reference, or nullptr with an exception set.
+  PyObject* get(double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    Slot& slot = slots_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kSlotBits)];
+    if (slot.object != nullptr && slot.bits == bits) {
+      Py_INCREF(slot.object);
+      return slot.object;
+    }
+    PyObject* object = PyFloat_FromDouble(value);
+    if (object != nullptr && slot.object == nullptr) {
+      Py_INCREF(object);
+      slot = Slot{bits, object};
+    }
+    return object;
+  }
+
+ private:
+  static constexpr unsigned kSlotBits = 12;
+  struct Slot {
+    std::uint64_t bits = 0;
+    PyObject* object = nullptr;
+  };
+  std::array<Slot, std::size_t{1} << kSlotBits> slots_{};
+};
+
 }  // namespace
 
 PyObject* to_python(const FlatMatrix<std::uint64_t>& matrix) {
@@ -96,9 +119,8 @@ PyObject* to_python(const FlatMatrix<std::uint64_t>& matrix) {
 }
 
 PyObject* to_python(const FlatMatrix<double>& matrix) {
-  return flat_matrix_to_python(matrix, [](double v) { return to_python(v); });
+  SharedFloats floats;
+  return flat_matrix_to_python(matrix, [&floats](double v) { return floats.get(v); });
 }
-PyObject* to_python(const std::vector<std::vector<std::uint64_t>>& matrix) { return matrix_to_python(matrix); }
-PyObject* to_python(const std::vector<std::vector<double>>& matrix) { return matrix_to_python(matrix); }
 
 }  // namespace orvel::py

@@ -14,8 +14,6 @@ PyObject* to_python(std::uint64_t count);
 PyObject* to_python(double value);
 PyObject* to_python(bool value);
 // A matrix: one inner list per query.
-PyObject* to_python(const std::vector<std::vector<std::uint64_t>>& matrix);
-PyObject* to_python(const std::vector<std::vector<double>>& matrix);
 PyObject* to_python(const FlatMatrix<std::uint64_t>& matrix);
 PyObject* to_python(const FlatMatrix<double>& matrix);
 

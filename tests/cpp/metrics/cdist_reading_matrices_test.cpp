@@ -10,6 +10,7 @@
 #include "metrics/cdist_reading_lists.hpp"
 #include "metrics/lattice_metrics.hpp"
 #include "metrics/path_metrics.hpp"
+#include "../support/nested_matrix.hpp"
 
 namespace orvel {
 namespace {
@@ -79,7 +80,7 @@ TEST(CdistReadingMatrices, CombinedMatrixUsesTheShorterListOfEachSide) {
   const std::vector<Lattice> choice_lattices = lattices({{"a"}, {"b"}});
   const auto m = cdist_combined_distance_matrix(query_texts, choice_texts, query_lattices, choice_lattices,
                                                 std::nullopt);
-  EXPECT_EQ(*m, (DistanceMatrix{{0}, {1}}));
+  EXPECT_EQ(test_support::nested(m), (test_support::NestedDistances{{0}, {1}}));
 }
 
 TEST(CdistReadingMatrices, OversizedPairFailsTheWholeMatrixWithQueryNodesFirst) {
@@ -132,9 +133,10 @@ TEST(CdistReadingMatrices, PathSetCellsAreTheBestPairwiseSimilarity) {
 TEST(CdistReadingMatrices, EmptyPathSetGivesNoSimilarity) {
   const std::vector<ReadingPathSet> queries = {{}, {"abc"}};
   const std::vector<ReadingPathSet> choices = {{"abc"}, {}};
-  EXPECT_EQ(*cdist_similarity_matrix(queries, choices, std::nullopt), (ScoreMatrix{{0.0, 0.0}, {1.0, 0.0}}));
-  EXPECT_EQ(*cdist_normalized_distance_matrix(queries, choices, std::nullopt),
-            (ScoreMatrix{{1.0, 1.0}, {0.0, 1.0}}));
+  EXPECT_EQ(test_support::nested(cdist_similarity_matrix(queries, choices, std::nullopt)),
+            (test_support::NestedScores{{0.0, 0.0}, {1.0, 0.0}}));
+  EXPECT_EQ(test_support::nested(cdist_normalized_distance_matrix(queries, choices, std::nullopt)),
+            (test_support::NestedScores{{1.0, 1.0}, {0.0, 1.0}}));
 }
 
 TEST(CdistReadingMatrices, InvalidScoreCutoffFailsOnlyWhenACellIsProduced) {
@@ -145,8 +147,8 @@ TEST(CdistReadingMatrices, InvalidScoreCutoffFailsOnlyWhenACellIsProduced) {
     ASSERT_FALSE(sim.has_value());
     EXPECT_EQ(sim.error().kind, MetricError::Kind::ScoreCutoffRange);
     EXPECT_FALSE(cdist_normalized_distance_matrix(some, some, bad).has_value());
-    EXPECT_EQ(*cdist_similarity_matrix(none, some, bad), ScoreMatrix{});
-    EXPECT_EQ(*cdist_normalized_distance_matrix(some, none, bad), (ScoreMatrix{{}}));
+    EXPECT_EQ(test_support::nested(cdist_similarity_matrix(none, some, bad)), test_support::NestedScores{});
+    EXPECT_EQ(test_support::nested(cdist_normalized_distance_matrix(some, none, bad)), (test_support::NestedScores{{}}));
   }
 }
 

@@ -13,9 +13,14 @@
 #include "metrics/cdist_matrix.hpp"
 #include "metrics/text_metrics.hpp"
 #include "text/utf8.hpp"
+#include "../support/nested_matrix.hpp"
 
 namespace orvel {
 namespace {
+
+using test_support::nested;
+using DistanceMatrix = test_support::NestedDistances;
+using ScoreMatrix = test_support::NestedScores;
 
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
@@ -42,17 +47,6 @@ double reference_similarity(const std::string& a, const std::string& b) {
   const std::size_t m = std::max(text::count_scalars(a), text::count_scalars(b));
   if (m == 0) return 1.0;
   return std::clamp(1.0 - static_cast<double>(reference_distance(a, b, false)) / static_cast<double>(m), 0.0, 1.0);
-}
-
-template <class Cell>
-std::vector<std::vector<Cell>> nested(const FlatMatrix<Cell>& m) {
-  std::vector<std::vector<Cell>> out;
-  for (std::size_t i = 0; i < m.rows(); ++i) out.emplace_back(m.row(i).begin(), m.row(i).end());
-  return out;
-}
-template <class Cell>
-std::vector<std::vector<Cell>> nested(const std::expected<FlatMatrix<Cell>, MetricError>& m) {
-  return nested(*m);
 }
 
 std::vector<std::string> random_texts(std::mt19937& rng, std::size_t count) {

@@ -26,7 +26,7 @@ constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 // Every cell against the pairwise lattice kernels, for each cutoff.
 void expect_cells_match_kernels(const std::vector<ReadingLattice>& queries, const std::vector<ReadingLattice>& choices,
                                 const std::string& label) {
-  std::vector<std::vector<double>> sim;
+  FlatMatrix<double> sim;
   best_similarity_cells(queries, choices, sim);
   LatticeSimilarityWorkspace similarity;
   for (std::size_t i = 0; i < queries.size(); ++i) {
@@ -42,7 +42,7 @@ void expect_cells_match_kernels(const std::vector<ReadingLattice>& queries, cons
   for (const bool damerau : {false, true}) {
     for (const std::optional<std::uint64_t> cutoff : {std::optional<std::uint64_t>{}, std::optional<std::uint64_t>{0},
                                                       std::optional<std::uint64_t>{2}, std::optional<std::uint64_t>{kMax}}) {
-      std::vector<std::vector<std::uint64_t>> cells;
+      FlatMatrix<std::uint64_t> cells;
       lattice_distance_cells(q, c, damerau, cutoff, cells);
       for (std::size_t i = 0; i < q.size(); ++i) {
         for (std::size_t j = 0; j < c.size(); ++j) {
@@ -167,7 +167,7 @@ void expect_real_texts_agree(const typename Front::Index& index, const std::vect
   const auto query_lattices = *dictionary_lattices(call, queries);
   const auto choice_lattices = *dictionary_lattices(call, choices);
   DistanceWorkspace workspace;
-  std::vector<std::vector<std::uint64_t>> cells;
+  FlatMatrix<std::uint64_t> cells;
   for (const bool damerau : {false, true}) {
     lattice_distance_cells(query_lattices, choice_lattices, damerau, std::nullopt, cells);
     for (std::size_t i = 0; i < queries.size(); ++i) {

@@ -1,0 +1,89 @@
+// The reading matrices by lane walks against the lattice kernels, cell by
+// cell: best similarities of reading sets, and lattice Levenshtein and
+// restricted Damerau distances under a cutoff.
+//
+// Input: a mode byte, the query and choice counts (1 to 4 and 1 to 6), then
+// per lattice a node count, an arc count and per arc its source,
+// destination and symbol bytes (arcs run forward; start 0 and end
+// node_count - 1, or free endpoints with mode bit 2), and a flag byte whose
+// bit 0 adds the empty string to the reading set. Mode bits 0-1: alphabet
+// size - 1; bits 4-5: the distance cutoff (none, 0, 1, 3).
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/lattice_distance.hpp"
+#include "core/lattice_similarity.hpp"
+#include "fuzz_support.hpp"
+#include "metrics/lane_matrices.hpp"
+#include "metrics/lattice_metrics.hpp"
+
+namespace {
+
+using orvel::Arc;
+using orvel::Lattice;
+
+Lattice decode_lattice(orvel::fuzz::Bytes& in, std::uint8_t mode) {
+  const unsigned letters = 1u + (mode & 3u);
+  const bool free_ends = (mode & 4u) != 0;
+  const std::uint64_t n = 1 + in.byte() % 16;
+  std::uint64_t start = 0, end = n - 1;
+  if (free_ends) {
+    start = in.byte() % n;
+    end = start + in.byte() % (n - start);
+  }
+  const unsigned arc_count = in.byte() % 40;
+  std::vector<Arc> arcs;
+  for (unsigned i = 0; i < arc_count && !in.empty() && n >= 2; ++i) {
+    const std::uint64_t src = in.byte() % (n - 1);
+    const std::uint64_t dst = src + 1 + in.byte() % (n - 1 - src);
+    arcs.push_back(Arc{src, dst, static_cast<std::uint32_t>('a' + in.byte() % letters)});
+  }
+  auto lattice = Lattice::from_edges(n, start, end, std::move(arcs));
+  ORVEL_FUZZ_CHECK(lattice.has_value());
+  return std::move(*lattice);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  orvel::fuzz::Bytes in(data, size);
+  const std::uint8_t mode = in.byte();
+  const std::size_t query_count = 1 + in.byte() % 4;
+  const std::size_t choice_count = 1 + in.byte() % 6;
+  std::vector<orvel::ReadingLattice> queries, choices;
+  for (std::size_t k = 0; k < query_count + choice_count; ++k) {
+    Lattice lattice = decode_lattice(in, mode);
+    const bool also_empty = (in.byte() & 1u) != 0;
+    (k < query_count ? queries : choices).push_back(orvel::ReadingLattice{std::move(lattice), also_empty});
+  }
+
+  orvel::FlatMatrix<double> similarities;
+  orvel::best_similarity_cells(queries, choices, similarities);
+  static orvel::LatticeSimilarityWorkspace similarity;
+  for (std::size_t i = 0; i < queries.size(); ++i) {
+    for (std::size_t j = 0; j < choices.size(); ++j) {
+      ORVEL_FUZZ_CHECK(similarities[i][j] == similarity.best_normalized_similarity(queries[i], choices[j]));
+    }
+  }
+
+  static constexpr std::optional<std::uint64_t> kCutoffs[] = {std::nullopt, 0, 1, 3};
+  const std::optional<std::uint64_t> cutoff = kCutoffs[(mode >> 4) & 3u];
+  std::vector<Lattice> q, c;
+  for (const auto& s : queries) q.push_back(s.lattice);
+  for (const auto& s : choices) c.push_back(s.lattice);
+  static orvel::DistanceWorkspace workspace;
+  for (const bool damerau : {false, true}) {
+    orvel::FlatMatrix<std::uint64_t> distances;
+    orvel::lattice_distance_cells(q, c, damerau, cutoff, distances);
+    for (std::size_t i = 0; i < q.size(); ++i) {
+      for (std::size_t j = 0; j < c.size(); ++j) {
+        const auto expected = damerau ? orvel::damerau_distance_with_cutoff_workspace(workspace, q[i], c[j], cutoff)
+                                      : orvel::distance_with_cutoff_workspace(workspace, q[i], c[j], cutoff);
+        ORVEL_FUZZ_CHECK(expected.has_value() && distances[i][j] == *expected);
+      }
+    }
+  }
+  return 0;
+}
