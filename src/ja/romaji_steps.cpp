@@ -11,7 +11,6 @@ namespace orvel::ja {
 
 namespace {
 
-constexpr std::string_view kLongVowelMark = "ー";
 constexpr std::string_view kSmallTsu = "っ";
 
 constexpr std::string_view kAfterNone[] = {"-"};
@@ -20,10 +19,6 @@ constexpr std::string_view kAfterI[] = {"i", "-"};
 constexpr std::string_view kAfterU[] = {"u", "-"};
 constexpr std::string_view kAfterE[] = {"e", "i", "-"};
 constexpr std::string_view kAfterO[] = {"o", "u", "-"};
-
-void push_distinct(std::vector<std::string>& list, std::string value) {
-  if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(std::move(value));
-}
 
 bool is_ascii_consonant_letter(const Unit& unit) {
   if (unit.kind != Unit::Kind::Ascii) return false;
@@ -44,40 +39,53 @@ std::string_view small_y_kana_tail(const Unit& unit) {
   return {};
 }
 
+}  // namespace
+
+namespace detail {
+
+std::optional<std::span<const std::string_view>> unit_variant_views(const Unit& unit) {
+  if (unit.kind != Unit::Kind::Kana) return std::span<const std::string_view>();
+  const RomajiRow* row = RomajiVariantTable::find(unit.text);
+  if (row == nullptr) return std::nullopt;
+  return row->variants;
+}
+
 // A consonant letter typed before a small ya, yu or yo: the letter with "ya"
 // first, then the letter with each romanisation of the small kana.
-RomajiStep ascii_small_kana_step(const Unit& letter, const Unit& small, std::string_view tail) {
+void ascii_small_kana_variants(const Unit& letter, const Unit& small, StepVariants& out) {
   const RomajiRow* row = RomajiVariantTable::find(small.text);
   if (row == nullptr) {
     fail_fatal("can_combine_ascii_small_kana requires a supported small kana", small.text);
   }
-  RomajiStep step;
-  step.variants.push_back(letter.text + std::string(tail));
-  for (std::string_view variant : row->variants) push_distinct(step.variants, letter.text + std::string(variant));
-  return step;
+  out.push(out.joined(letter.text, small_y_kana_tail(small)));
+  for (std::string_view variant : row->variants) out.push_distinct(out.joined(letter.text, variant));
 }
 
 // The small tsu: its own romanisations, then the first character of each
 // variant of the next unit, unless that is a vowel, "n" or "-".
-std::expected<RomajiStep, JaLatticeError> sokuon_step(std::span<const Unit> units, std::size_t i) {
+std::expected<void, JaLatticeError> sokuon_variants(std::span<const Unit> units, std::size_t i, StepVariants& out) {
   const RomajiRow* row = RomajiVariantTable::find(kSmallTsu);
   if (row == nullptr) fail_fatal("small tsu must have explicit variants", kSmallTsu);
-  RomajiStep step;
-  for (std::string_view variant : row->variants) step.variants.emplace_back(variant);
+  for (std::string_view variant : row->variants) out.push(variant);
   if (i + 1 < units.size()) {
-    auto next = variants_for_unit(units[i + 1]);
-    if (!next) return std::unexpected(std::move(next.error()));
-    for (const std::string& variant : *next) {
+    const Unit& next = units[i + 1];
+    const auto next_row = unit_variant_views(next);
+    if (!next_row) return std::unexpected(JaLatticeError::missing_romaji_variant(next.text));
+    const std::string_view own = next.text;
+    const std::span<const std::string_view> next_variants =
+        next.kind == Unit::Kind::Kana ? *next_row : std::span<const std::string_view>(&own, 1);
+    for (const std::string_view variant : next_variants) {
       if (variant.empty()) continue;
-      const std::string first = variant.substr(0, text::utf8_sequence_length(static_cast<unsigned char>(variant[0])));
+      const std::string_view first =
+          variant.substr(0, text::utf8_sequence_length(static_cast<unsigned char>(variant[0])));
       if (first.size() == 1 && std::string_view("aeinou-").find(first[0]) != std::string_view::npos) continue;
-      push_distinct(step.variants, first);
+      out.push_distinct(first);
     }
   }
-  return step;
+  return {};
 }
 
-}  // namespace
+}  // namespace detail
 
 bool combines_with_next(const Unit& unit, const Unit& next) {
   return is_ascii_consonant_letter(unit) && !small_y_kana_tail(next).empty();
@@ -125,36 +133,18 @@ std::expected<std::vector<std::string>, JaLatticeError> variants_for_unit(const 
 }
 
 std::expected<std::vector<RomajiStep>, JaLatticeError> romaji_steps_from_units(std::span<const Unit> units) {
+  struct Collect {
+    std::vector<RomajiStep>& steps;
+    void long_vowel() { steps.push_back(RomajiStep{RomajiStep::Kind::LongVowel, {}}); }
+    void variants(std::span<const std::string_view> list) {
+      RomajiStep step;
+      step.variants.assign(list.begin(), list.end());
+      steps.push_back(std::move(step));
+    }
+  };
   std::vector<RomajiStep> steps;
   steps.reserve(units.size());
-  const std::size_t n = units.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const Unit& unit = units[i];
-    if (unit.is_kana(kLongVowelMark)) {
-      steps.push_back(RomajiStep{RomajiStep::Kind::LongVowel, {}});
-      i += 1;
-      continue;
-    }
-    if (i + 1 < n && combines_with_next(unit, units[i + 1])) {
-      steps.push_back(ascii_small_kana_step(unit, units[i + 1], small_y_kana_tail(units[i + 1])));
-      i += 2;
-      continue;
-    }
-    if (unit.is_kana(kSmallTsu)) {
-      auto step = sokuon_step(units, i);
-      if (!step) return std::unexpected(std::move(step.error()));
-      steps.push_back(std::move(*step));
-      i += 1;
-      continue;
-    }
-    auto variants = variants_for_unit(unit);
-    if (!variants) return std::unexpected(std::move(variants.error()));
-    RomajiStep step;
-    for (std::string& variant : *variants) push_distinct(step.variants, std::move(variant));
-    steps.push_back(std::move(step));
-    i += 1;
-  }
+  if (auto ok = for_each_romaji_step(units, Collect{steps}); !ok) return std::unexpected(std::move(ok.error()));
   return steps;
 }
 

@@ -9,10 +9,10 @@
 #include <tuple>
 #include <vector>
 
-#include "core/sequence_ids.hpp"
 #include "ja/romaji_expansion.hpp"
 #include "ja/romaji_steps.hpp"
 #include "ja/romaji_table.hpp"
+#include "ja/sequence_table.hpp"
 #include "text/utf8.hpp"
 
 namespace orvel::ja {
@@ -42,16 +42,20 @@ struct SetContext {
   std::string carry;
   // The set a segment that was all carried over leads from: the two sets
   // then share their entry nodes, so no other set may lead here.
-  std::uint32_t only_after = std::numeric_limits<std::uint32_t>::max();
+  std::uint32_t only_after = kNone;
 };
 
-// A set of links starting at one character position, in one context.
+// A set of links starting at one character position, in one context. Its
+// links and its edges are ranges of the lattice's pools (a set's edges are
+// all made by its own expansion, one after another).
 struct LinkSet {
-  std::vector<const DictionaryPathNode*> links;  // by rank
+  std::uint32_t first_link = 0;
+  std::uint32_t link_count = 0;  // by rank
   std::uint64_t position = 0;
   SetContext context;
   bool is_end = false;
-  std::vector<std::uint32_t> edges;
+  std::uint32_t first_edge = 0;
+  std::uint32_t edge_count = 0;
   // Over the readable paths from here, for each last vowel before the set:
   // the most strings one path can add, and the most symbols.
   VowelCounts max_strings{};
@@ -63,23 +67,54 @@ struct LinkSet {
 
 using Entry = std::array<std::uint32_t, kVowels>;
 
-// One segment read from a set into the set of its tails.
-struct SegmentEdge {
-  std::uint32_t to = 0;
-  std::vector<RomajiStep> steps;
-  // Per step and last vowel before it, the alternatives of that step as
-  // emit reads them: a range of SharedPathLattice::alternatives_, made the
-  // first time it is asked for (kNone until then).
-  std::vector<std::array<std::uint32_t, 2>> alternatives;
+// One romaji step of a segment: the long-vowel mark, or a range of
+// variants.
+struct Step {
+  bool long_vowel = false;
+  std::uint32_t first_variant = 0;
+  std::uint32_t variant_count = 0;
 };
 
-// One alternative of a step from a node of a given last vowel: its symbols
-// (a range of SharedPathLattice::symbols_) and the last vowel after it.
-struct StepAlternative {
+// One variant of a step: its symbols (a range of the symbol pool) and the
+// last lowercase vowel among them (None when it has none, so that the last
+// vowel after it is the one before it).
+struct Variant {
   std::uint32_t first_symbol = 0;
   std::uint32_t symbol_count = 0;
-  LastVowel last_vowel = LastVowel::None;
+  LastVowel own_vowel = LastVowel::None;
 };
+
+// One segment read from a set into the set of its tails: a range of steps.
+struct SegmentEdge {
+  std::uint32_t to = 0;
+  std::uint32_t first_step = 0;
+  std::uint32_t step_count = 0;
+};
+
+// The alternatives of the long-vowel mark after each last vowel
+// (long_vowel_alternatives), as symbols with the vowel they leave.
+struct LongVowelAlternatives {
+  std::array<std::array<std::uint32_t, 3>, kVowels> symbols{};
+  std::array<std::array<LastVowel, 3>, kVowels> vowels{};
+  std::array<std::uint32_t, kVowels> count{};
+};
+
+const LongVowelAlternatives& long_vowel_table() {
+  static const LongVowelAlternatives table = [] {
+    LongVowelAlternatives t;
+    for (std::size_t v = 0; v < kVowels; ++v) {
+      const auto list = long_vowel_alternatives(static_cast<LastVowel>(v));
+      t.count[v] = static_cast<std::uint32_t>(list.size());
+      for (std::size_t k = 0; k < list.size(); ++k) {
+        // Every alternative is one ASCII character.
+        t.symbols[v][k] = static_cast<unsigned char>(list[k][0]);
+        t.vowels[v][k] = last_vowel_after(static_cast<LastVowel>(v), list[k]);
+      }
+    }
+    return t;
+  }();
+  return table;
+}
 
 // The open nodes of an edge being emitted: at most one per last vowel.
 struct Frontier {
@@ -89,14 +124,46 @@ struct Frontier {
   std::span<const FrontierState> view() const { return std::span(states.data(), size); }
 };
 
+// The units of one segment's reading: a range of the unit pool.
 struct SegmentUnits {
+  const DictionaryReadingSegment* segment = nullptr;
   bool readable = false;
-  std::vector<Unit> units;
+  std::uint32_t first_unit = 0;
+  std::uint32_t unit_count = 0;
 };
 
 class SharedPathLattice {
  public:
   SharedPathLattice(SharedPathReading how, std::uint64_t budget) : how_(how), budget_(budget) {}
+
+  // Forgets everything, keeping the buffers, for a new grouping.
+  void reset(SharedPathReading how, std::uint64_t budget) {
+    how_ = how;
+    budget_ = budget;
+    grouped_links_ = 0;
+    spent_ = false;
+    last_position_.reset();
+    sets_.clear();
+    edges_.clear();
+    steps_.clear();
+    variants_.clear();
+    symbols_.clear();
+    link_pool_.clear();
+    set_ids_.reset();
+    unit_slots_.clear();
+    segment_units_.clear();
+    unit_pool_.clear();
+    stamp_.clear();
+    round_ = 0;
+  }
+
+  // Whether the buffers grew past what is worth keeping for the next text.
+  bool oversized() const {
+    constexpr std::size_t kKeep = std::size_t{1} << 16;
+    return link_pool_.capacity() > kKeep || sets_.capacity() > kKeep || edges_.capacity() > kKeep ||
+           symbols_.capacity() > kKeep || unit_pool_.capacity() > kKeep || arcs_.capacity() > kKeep ||
+           set_ids_.stored_words() > kKeep;
+  }
 
   enum class Outcome { Root, Fails, Spent };
   struct Added {
@@ -114,8 +181,6 @@ class SharedPathLattice {
   // for the paths is that of a lattice made for them alone.
   Added add_root(std::span<const DictionaryPathNode* const> heads) {
     if (spent_) return {Outcome::Spent};
-    roots_.clear();
-    roots_.reserve(heads.size());
     std::uint64_t first_position = 0;
     if (how_.query_limits && !heads.empty() && heads.front() != nullptr) {
       // Positions only grow along a path, from the first link's to the end's.
@@ -135,10 +200,9 @@ class SharedPathLattice {
         if (head->position != first_position) return {Outcome::Fails};
         if (head->chars > kQueryRomajiLimits.max_input_chars) return {Outcome::Fails};
       }
-      roots_.push_back(head);
     }
     const std::size_t known = sets_.size();
-    const auto root = set_for(roots_, SetContext{});
+    const auto root = set_for(heads, SetContext{});
     if (spent_) return {Outcome::Spent};
     if (!root) return {Outcome::Fails};
     for (std::size_t next = known; next < sets_.size(); ++next) {
@@ -191,17 +255,17 @@ class SharedPathLattice {
         if (entries_[s][v] != kNone) entry.push(FrontierState{entries_[s][v], static_cast<LastVowel>(v)});
       }
       if (entry.size == 0) continue;
-      for (const std::uint32_t e : set.edges) {
+      for (std::uint32_t e = set.first_edge; e < set.first_edge + set.edge_count; ++e) {
         const SegmentEdge& edge = edges_[e];
         if (!sets_[edge.to].live) continue;
-        if (edge.steps.empty()) {
+        if (edge.step_count == 0) {
           // The segment was all carried over into its tails.
           entries_[edge.to] = entries_[s];
           continue;
         }
         Frontier frontier = entry;
-        for (std::size_t k = 0; k < edge.steps.size(); ++k) {
-          frontier = add_step(frontier, e, k, k + 1 == edge.steps.size() ? edge.to : kNone);
+        for (std::uint32_t k = 0; k < edge.step_count; ++k) {
+          frontier = add_step(frontier, steps_[edge.first_step + k], k + 1 == edge.step_count ? edge.to : kNone);
         }
       }
     }
@@ -212,18 +276,45 @@ class SharedPathLattice {
   static constexpr std::uint32_t kStart = 0;
   static constexpr std::uint32_t kEnd = 1;
 
+  // The units of a segment's reading, read once per segment (an open
+  // addressing table by the segment's address).
   const SegmentUnits& units_of(const DictionaryReadingSegment* segment) {
-    auto [it, inserted] = units_.try_emplace(segment);
-    if (inserted) {
+    if ((segment_units_.size() + 1) * 2 > unit_slots_.size()) {
+      const std::size_t capacity = std::max<std::size_t>(32, unit_slots_.size() * 2);
+      unit_slots_.assign(capacity, UnitSlot{});
+      for (std::uint32_t k = 0; k < segment_units_.size(); ++k) place_unit_slot(segment_units_[k].segment, k);
+    }
+    const std::size_t mask = unit_slots_.size() - 1;
+    for (std::size_t at = slot_hash(segment) & mask;; at = (at + 1) & mask) {
+      UnitSlot& slot = unit_slots_[at];
+      if (slot.segment == segment) return segment_units_[slot.index];
+      if (slot.segment != nullptr) continue;
       const RomajiSegmentMode mode =
           segment->direct && !how_.whole_readings ? RomajiSegmentMode::Direct : RomajiSegmentMode::Reading;
-      it->second.readable = append_segments(segment->reading, mode, it->second.units).has_value();
+      SegmentUnits read;
+      read.segment = segment;
+      read.first_unit = static_cast<std::uint32_t>(unit_pool_.size());
+      read.readable = append_segments(segment->reading, mode, unit_pool_).has_value();
+      read.unit_count = static_cast<std::uint32_t>(unit_pool_.size()) - read.first_unit;
+      slot = UnitSlot{segment, static_cast<std::uint32_t>(segment_units_.size())};
+      segment_units_.push_back(read);
+      return segment_units_.back();
     }
-    return it->second;
+  }
+
+  static std::size_t slot_hash(const DictionaryReadingSegment* segment) {
+    const auto bits = reinterpret_cast<std::uintptr_t>(segment);
+    return static_cast<std::size_t>((bits >> 3) * 0x9E37'79B9'7F4A'7C15ull >> 32);
+  }
+  void place_unit_slot(const DictionaryReadingSegment* segment, std::uint32_t index) {
+    const std::size_t mask = unit_slots_.size() - 1;
+    std::size_t at = slot_hash(segment) & mask;
+    while (unit_slots_[at].segment != nullptr) at = (at + 1) & mask;
+    unit_slots_[at] = UnitSlot{segment, index};
   }
 
   // The set of `links` (all at one position, in rank order), made once.
-  std::optional<std::uint32_t> set_for(std::vector<const DictionaryPathNode*> links, SetContext context) {
+  std::optional<std::uint32_t> set_for(std::span<const DictionaryPathNode* const> links, const SetContext& context) {
     key_.clear();
     const std::uint64_t position = links.front()->position;
     key_.push_back(static_cast<std::uint32_t>(position));
@@ -258,9 +349,11 @@ class SharedPathLattice {
     if (inserted) {
       LinkSet set;
       set.position = position;
-      set.context = std::move(context);
+      set.context = context;
       set.is_end = links.size() == 1 && links.front()->segment == nullptr;
-      set.links = std::move(links);
+      set.first_link = static_cast<std::uint32_t>(link_pool_.size());
+      set.link_count = static_cast<std::uint32_t>(links.size());
+      link_pool_.insert(link_pool_.end(), links.begin(), links.end());
       sets_.push_back(std::move(set));
     }
     return id;
@@ -268,102 +361,163 @@ class SharedPathLattice {
 
   bool expand(std::uint32_t id) {
     if (sets_[id].is_end) return true;
-    // Group the links by segment, segments in the order of their first link.
-    std::vector<const DictionaryReadingSegment*> segments;
-    std::vector<std::vector<const DictionaryPathNode*>> tails;
-    for (const DictionaryPathNode* link : sets_[id].links) {
+    sets_[id].first_edge = static_cast<std::uint32_t>(edges_.size());
+    const bool expanded = expand_links(id);
+    sets_[id].edge_count = static_cast<std::uint32_t>(edges_.size()) - sets_[id].first_edge;
+    return expanded;
+  }
+
+  bool expand_links(std::uint32_t id) {
+    // Group the links by segment, segments in the order of their first link,
+    // each group's tails in link order.
+    group_segments_.clear();
+    link_groups_.clear();
+    const std::uint32_t first = sets_[id].first_link;
+    const std::uint32_t count = sets_[id].link_count;
+    for (std::uint32_t k = first; k < first + count; ++k) {
+      const DictionaryPathNode* link = link_pool_[k];
       if (link->segment == nullptr || link->next == nullptr) return false;
-      const auto at = std::find(segments.begin(), segments.end(), link->segment);
-      if (at == segments.end()) {
-        segments.push_back(link->segment);
-        tails.push_back({link->next});
-      } else {
-        tails[static_cast<std::size_t>(at - segments.begin())].push_back(link->next);
-      }
+      const auto at = std::find(group_segments_.begin(), group_segments_.end(), link->segment);
+      link_groups_.push_back(static_cast<std::uint32_t>(at - group_segments_.begin()));
+      if (at == group_segments_.end()) group_segments_.push_back(link->segment);
+    }
+    group_offsets_.assign(group_segments_.size() + 1, 0);
+    for (const std::uint32_t g : link_groups_) ++group_offsets_[g + 1];
+    for (std::size_t g = 0; g < group_segments_.size(); ++g) group_offsets_[g + 1] += group_offsets_[g];
+    group_next_.assign(group_offsets_.begin(), group_offsets_.end() - 1);
+    group_tails_.resize(count);
+    for (std::uint32_t k = 0; k < count; ++k) {
+      group_tails_[group_next_[link_groups_[k]]++] = link_pool_[first + k]->next;
     }
     const SetContext context = sets_[id].context;
-    for (std::size_t g = 0; g < segments.size(); ++g) {
-      if (!read_segment(id, *segments[g], context, std::move(tails[g]))) return false;
+    for (std::size_t g = 0; g < group_segments_.size(); ++g) {
+      const std::span<const DictionaryPathNode* const> tails(group_tails_.data() + group_offsets_[g],
+                                                            group_offsets_[g + 1] - group_offsets_[g]);
+      if (!read_segment(id, *group_segments_[g], context, tails)) return false;
     }
     return true;
   }
 
   bool read_segment(std::uint32_t from, const DictionaryReadingSegment& segment, const SetContext& context,
-                    std::vector<const DictionaryPathNode*> tails) {
-    const SegmentUnits& read = units_of(&segment);
+                    std::span<const DictionaryPathNode* const> group) {
+    const SegmentUnits read = units_of(&segment);
     if (!read.readable) return true;  // its paths are skipped
     const std::size_t skip = context.consumed ? 1 : 0;
-    if (read.units.size() <= skip) return false;
-    own_.assign(read.units.begin() + static_cast<std::ptrdiff_t>(skip), read.units.end());
+    if (read.unit_count <= skip) return false;
+    own_.assign(unit_pool_.begin() + read.first_unit + skip, unit_pool_.begin() + read.first_unit + read.unit_count);
     if (!context.carry.empty()) own_.front() = Unit::kana(context.carry + own_.front().text);
+    tails_.assign(group.begin(), group.end());
     if (how_.whole_readings) {
       // Tails whose whole readings join the last kana into a digraph begin
       // with it; the segment ends before it.
-      std::vector<const DictionaryPathNode*> joined;
-      std::erase_if(tails, [&](const DictionaryPathNode* tail) {
+      joined_.clear();
+      std::erase_if(tails_, [&](const DictionaryPathNode* tail) {
         if (!joins(own_.back(), tail)) return false;
-        joined.push_back(tail);
+        joined_.push_back(tail);
         return true;
       });
-      if (!joined.empty()) {
+      if (!joined_.empty()) {
         const std::span<const Unit> before(own_.data(), own_.size() - 1);
         if (!before.empty() && looks_ahead(before.back())) return false;
         if (validate_romaji_units(before)) {
-          if (!add_edge(from, before, nullptr, std::move(joined), own_.back().text)) return false;
+          if (!add_edge(from, before, kNone, joined_, own_.back().text)) return false;
         }
       }
-      if (tails.empty()) return true;
+      if (tails_.empty()) return true;
     }
     const std::span<const Unit> own = own_;
     if (!validate_romaji_units(own)) return true;  // its paths are skipped
-    if (!looks_ahead(own.back())) return add_edge(from, own, nullptr, std::move(tails));
+    if (!looks_ahead(own.back())) return add_edge(from, own, kNone, tails_);
 
-    // Split the tails by their first unit.
-    std::vector<const Unit*> firsts;
-    std::vector<std::vector<const DictionaryPathNode*>> split;
-    for (const DictionaryPathNode* tail : tails) {
-      const Unit* first = nullptr;
+    // Split the tails by their first unit (a unit of the pool, or kNone for
+    // the end of the text).
+    firsts_.clear();
+    split_of_.clear();
+    for (const DictionaryPathNode* tail : tails_) {
+      std::uint32_t first = kNone;
       if (tail->segment != nullptr) {
-        const SegmentUnits& next = units_of(tail->segment);
-        if (!next.readable) continue;
-        if (next.units.empty()) return false;
-        first = &next.units.front();
+        const SegmentUnits next = units_of(tail->segment);
+        if (!next.readable) {
+          split_of_.push_back(kNone);
+          continue;
+        }
+        if (next.unit_count == 0) return false;
+        first = next.first_unit;
       }
-      const auto at = std::find_if(firsts.begin(), firsts.end(), [&](const Unit* f) {
-        return f == first || (f != nullptr && first != nullptr && *f == *first);
+      const auto at = std::find_if(firsts_.begin(), firsts_.end(), [&](std::uint32_t f) {
+        return f == first || (f != kNone && first != kNone && unit_pool_[f] == unit_pool_[first]);
       });
-      if (at == firsts.end()) {
-        firsts.push_back(first);
-        split.push_back({tail});
-      } else {
-        split[static_cast<std::size_t>(at - firsts.begin())].push_back(tail);
-      }
+      split_of_.push_back(static_cast<std::uint32_t>(at - firsts_.begin()));
+      if (at == firsts_.end()) firsts_.push_back(first);
     }
-    for (std::size_t k = 0; k < firsts.size(); ++k) {
-      if (!add_edge(from, own, firsts[k], std::move(split[k]))) return false;
+    for (std::uint32_t k = 0; k < firsts_.size(); ++k) {
+      split_tails_.clear();
+      for (std::size_t t = 0; t < tails_.size(); ++t) {
+        if (split_of_[t] == k) split_tails_.push_back(tails_[t]);
+      }
+      if (!add_edge(from, own, firsts_[k], split_tails_)) return false;
     }
     return true;
   }
 
-  // The steps of `own` followed by `next` (the first unit of every tail), and
-  // the edge into the set of the tails.
-  bool add_edge(std::uint32_t from, std::span<const Unit> own, const Unit* next,
-                std::vector<const DictionaryPathNode*> tails, std::string carry = {}) {
+  // The steps of `own` followed by `next` (a unit of the pool: the first
+  // unit of every tail, or kNone), and the edge into the set of the tails.
+  bool add_edge(std::uint32_t from, std::span<const Unit> own, std::uint32_t next,
+                std::span<const DictionaryPathNode* const> tails, const std::string& carry = {}) {
     if (tails.empty()) return true;
     window_.assign(own.begin(), own.end());
-    const bool combined = next != nullptr && combines_with_next(own.back(), *next);
-    const bool sokuon = next != nullptr && own.back().is_kana("っ");
-    if (combined || sokuon) window_.push_back(*next);
-    auto steps = romaji_steps_from_units(window_);
+    const bool combined = next != kNone && combines_with_next(own.back(), unit_pool_[next]);
+    const bool sokuon = next != kNone && own.back().is_kana("っ");
+    if (combined || sokuon) window_.push_back(unit_pool_[next]);
+    const auto first_step = static_cast<std::uint32_t>(steps_.size());
+    const std::size_t variants_before = variants_.size();
+    const std::size_t symbols_before = symbols_.size();
+    const auto drop_steps = [&] {
+      steps_.resize(first_step);
+      variants_.resize(variants_before);
+      symbols_.resize(symbols_before);
+    };
     // Only `next` can fail here; its own paths are then skipped.
-    if (!steps) return true;
-    if (sokuon) steps->pop_back();
-    auto to = set_for(std::move(tails), SetContext{combined, std::move(carry), own.empty() ? from : kNone});
-    if (!to) return false;
-    sets_[from].edges.push_back(static_cast<std::uint32_t>(edges_.size()));
-    edges_.push_back(SegmentEdge{*to, std::move(*steps), {}});
+    if (!for_each_romaji_step(window_, StepSink{*this})) {
+      drop_steps();
+      return true;
+    }
+    if (sokuon) steps_.pop_back();
+    SetContext context;
+    context.consumed = combined;
+    context.carry = carry;
+    context.only_after = own.empty() ? from : kNone;
+    const auto to = set_for(tails, context);
+    if (!to) {
+      drop_steps();
+      return false;
+    }
+    edges_.push_back(SegmentEdge{*to, first_step, static_cast<std::uint32_t>(steps_.size()) - first_step});
     return true;
   }
+
+  // Stores the steps of a unit list into the step, variant and symbol pools.
+  struct StepSink {
+    SharedPathLattice& lattice;
+    void long_vowel() { lattice.steps_.push_back(Step{true, 0, 0}); }
+    void variants(std::span<const std::string_view> list) {
+      Step step;
+      step.first_variant = static_cast<std::uint32_t>(lattice.variants_.size());
+      step.variant_count = static_cast<std::uint32_t>(list.size());
+      for (const std::string_view text : list) {
+        Variant variant;
+        variant.first_symbol = static_cast<std::uint32_t>(lattice.symbols_.size());
+        for (std::size_t pos = 0; pos < text.size();) {
+          const char32_t c = text::next_scalar(text, pos);
+          lattice.symbols_.push_back(static_cast<std::uint32_t>(c));
+          if (const LastVowel v = vowel_of(c); v != LastVowel::None) variant.own_vowel = v;
+        }
+        variant.symbol_count = static_cast<std::uint32_t>(lattice.symbols_.size()) - variant.first_symbol;
+        lattice.variants_.push_back(variant);
+      }
+      lattice.steps_.push_back(step);
+    }
+  };
 
   // Whether the step of `last` depends on the unit after it.
   static bool looks_ahead(const Unit& last) { return last.is_kana("っ") || last.kind == Unit::Kind::Ascii; }
@@ -382,21 +536,24 @@ class SharedPathLattice {
   }
 
   // Counts of one more step in front of a tail, for every last vowel before it.
-  static void step_back(const RomajiStep& step, VowelCounts& strings, VowelCounts& symbols) {
+  void step_back(const Step& step, VowelCounts& strings, VowelCounts& symbols) const {
     VowelCounts before_strings{};
     VowelCounts before_symbols{};
+    const LongVowelAlternatives& marks = long_vowel_table();
     for (std::size_t v = 0; v < kVowels; ++v) {
-      const auto vowel = static_cast<LastVowel>(v);
-      const auto add = [&](std::string_view alternative) {
-        const auto to = static_cast<std::size_t>(last_vowel_after(vowel, alternative));
-        const std::uint64_t length = text::count_scalars(alternative);
+      const auto add = [&](LastVowel after, std::uint64_t length) {
+        const auto to = static_cast<std::size_t>(after);
         before_strings[v] = capped_add(before_strings[v], strings[to]);
         before_symbols[v] = capped_add(before_symbols[v], capped_add(capped_mul(length, strings[to]), symbols[to]));
       };
-      if (step.kind == RomajiStep::Kind::Variants) {
-        for (const std::string& variant : step.variants) add(variant);
+      if (!step.long_vowel) {
+        for (std::uint32_t k = step.first_variant; k < step.first_variant + step.variant_count; ++k) {
+          const Variant& variant = variants_[k];
+          add(variant.own_vowel != LastVowel::None ? variant.own_vowel : static_cast<LastVowel>(v),
+              variant.symbol_count);
+        }
       } else {
-        for (std::string_view alternative : long_vowel_alternatives(vowel)) add(alternative);
+        for (std::uint32_t k = 0; k < marks.count[v]; ++k) add(marks.vowels[v][k], 1);
       }
     }
     strings = before_strings;
@@ -407,11 +564,12 @@ class SharedPathLattice {
   // the most strings and symbols one path can add. A set's tails lie at
   // later positions, so by descending position they come first.
   void bound_new_sets(std::size_t known) {
-    std::vector<std::uint32_t> order;
-    for (std::size_t s = known; s < sets_.size(); ++s) order.push_back(static_cast<std::uint32_t>(s));
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return sets_[a].position > sets_[b].position; });
-    for (const std::uint32_t s : order) {
+    order_.clear();
+    for (std::size_t s = known; s < sets_.size(); ++s) order_.push_back(static_cast<std::uint32_t>(s));
+    std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return sets_[a].position != sets_[b].position ? sets_[a].position > sets_[b].position : a < b;
+    });
+    for (const std::uint32_t s : order_) {
       LinkSet& set = sets_[s];
       if (set.is_end) {
         set.live = true;
@@ -419,15 +577,13 @@ class SharedPathLattice {
         set.max_symbols.fill(0);
         continue;
       }
-      for (const std::uint32_t e : set.edges) {
+      for (std::uint32_t e = set.first_edge; e < set.first_edge + set.edge_count; ++e) {
         const SegmentEdge& edge = edges_[e];
         const LinkSet& tail = sets_[edge.to];
         if (!tail.live) continue;
         VowelCounts strings = tail.max_strings;
         VowelCounts symbols = tail.max_symbols;
-        for (auto step = edge.steps.rbegin(); step != edge.steps.rend(); ++step) {
-          step_back(*step, strings, symbols);
-        }
+        for (std::uint32_t k = edge.step_count; k-- > 0;) step_back(steps_[edge.first_step + k], strings, symbols);
         for (std::size_t v = 0; v < kVowels; ++v) {
           set.max_strings[v] = std::max(set.max_strings[v], strings[v]);
           set.max_symbols[v] = std::max(set.max_symbols[v], symbols[v]);
@@ -441,11 +597,15 @@ class SharedPathLattice {
   void reach(std::uint32_t root) {
     reached_.clear();
     if (stamp_.size() < sets_.size()) stamp_.resize(sets_.size(), 0);
-    ++round_;
+    if (++round_ == 0) {
+      std::fill(stamp_.begin(), stamp_.end(), 0);
+      round_ = 1;
+    }
     stamp_[root] = round_;
     reached_.push_back(root);
     for (std::size_t i = 0; i < reached_.size(); ++i) {
-      for (const std::uint32_t e : sets_[reached_[i]].edges) {
+      const LinkSet& set = sets_[reached_[i]];
+      for (std::uint32_t e = set.first_edge; e < set.first_edge + set.edge_count; ++e) {
         const std::uint32_t to = edges_[e].to;
         if (stamp_[to] == round_) continue;
         stamp_[to] = round_;
@@ -454,28 +614,11 @@ class SharedPathLattice {
     }
   }
 
-  // The alternatives of step k of edge e after last vowel v, in the order
-  // RomajiLatticeBuilder::transitions gives them for one frontier node.
-  std::span<const StepAlternative> alternatives(std::uint32_t e, std::size_t k, LastVowel vowel) {
-    SegmentEdge& edge = edges_[e];
-    if (edge.alternatives.empty()) edge.alternatives.assign(edge.steps.size() * kVowels, {kNone, kNone});
-    std::array<std::uint32_t, 2>& range = edge.alternatives[k * kVowels + static_cast<std::size_t>(vowel)];
-    if (range[0] == kNone) {
-      range[0] = static_cast<std::uint32_t>(alternatives_.size());
-      const FrontierState state{0, vowel};
-      for (const RomajiTransition& move : RomajiLatticeBuilder::transitions(std::span(&state, 1), edge.steps[k])) {
-        alternatives_.push_back(StepAlternative{static_cast<std::uint32_t>(symbols_.size()),
-                                                static_cast<std::uint32_t>(move.symbols.size()), move.last_vowel});
-        symbols_.insert(symbols_.end(), move.symbols.begin(), move.symbols.end());
-      }
-      range[1] = static_cast<std::uint32_t>(alternatives_.size());
-    }
-    return std::span(alternatives_.data() + range[0], range[1] - range[0]);
-  }
-
-  // Step k of edge e from `frontier`: into new nodes, one per last vowel, or
-  // into the entry nodes of set `into` (the end for the end set).
-  Frontier add_step(const Frontier& frontier, std::uint32_t e, std::size_t k, std::uint32_t into) {
+  // One step from `frontier`: into new nodes, one per last vowel, or into
+  // the entry nodes of set `into` (the end for the end set). The
+  // alternatives come in the order RomajiLatticeBuilder::transitions gives
+  // them.
+  Frontier add_step(const Frontier& frontier, const Step& step, std::uint32_t into) {
     std::array<std::uint32_t, kVowels> fresh;
     fresh.fill(kNone);
     const auto target = [&](LastVowel vowel) -> std::uint32_t {
@@ -489,17 +632,27 @@ class SharedPathLattice {
       if (entry[v] == kNone) entry[v] = new_node();
       return entry[v];
     };
+    const auto chain = [&](std::uint32_t src, const std::uint32_t* symbols, std::uint32_t count, LastVowel after) {
+      if (count == 0) return;
+      const std::uint32_t last = target(after);
+      for (std::uint32_t c = 0; c < count; ++c) {
+        const std::uint32_t dst = c + 1 == count ? last : new_node();
+        arcs_.push_back(Arc{src, dst, symbols[c]});
+        src = dst;
+      }
+    };
+    const LongVowelAlternatives& marks = long_vowel_table();
     for (const FrontierState& state : frontier.view()) {
-      for (const StepAlternative& move : alternatives(e, k, state.last_vowel)) {
-        if (move.symbol_count == 0) continue;
-        const std::uint32_t last = target(move.last_vowel);
-        const std::uint32_t* symbols = symbols_.data() + move.first_symbol;
-        std::uint32_t src = static_cast<std::uint32_t>(state.node);
-        for (std::uint32_t c = 0; c < move.symbol_count; ++c) {
-          const std::uint32_t dst = c + 1 == move.symbol_count ? last : new_node();
-          arcs_.push_back(Arc{src, dst, symbols[c]});
-          src = dst;
-        }
+      const auto src = static_cast<std::uint32_t>(state.node);
+      if (step.long_vowel) {
+        const auto v = static_cast<std::size_t>(state.last_vowel);
+        for (std::uint32_t k = 0; k < marks.count[v]; ++k) chain(src, &marks.symbols[v][k], 1, marks.vowels[v][k]);
+        continue;
+      }
+      for (std::uint32_t k = step.first_variant; k < step.first_variant + step.variant_count; ++k) {
+        const Variant& variant = variants_[k];
+        chain(src, symbols_.data() + variant.first_symbol, variant.symbol_count,
+              variant.own_vowel != LastVowel::None ? variant.own_vowel : state.last_vowel);
       }
     }
     Frontier next;
@@ -558,20 +711,44 @@ class SharedPathLattice {
     builder.add_graph(arcs_, placed);
   }
 
+  struct UnitSlot {
+    const DictionaryReadingSegment* segment = nullptr;
+    std::uint32_t index = 0;
+  };
+
   SharedPathReading how_;
   std::vector<LinkSet> sets_;
   std::vector<SegmentEdge> edges_;
-  orvel::detail::SequenceIds set_ids_;
-  std::unordered_map<const DictionaryReadingSegment*, SegmentUnits> units_;
+  std::vector<Step> steps_;
+  std::vector<Variant> variants_;
+  std::vector<std::uint32_t> symbols_;
+  std::vector<const DictionaryPathNode*> link_pool_;
+  SequenceTable set_ids_;
+  // The units of each segment read so far.
+  std::vector<UnitSlot> unit_slots_;
+  std::vector<SegmentUnits> segment_units_;
+  std::vector<Unit> unit_pool_;
   std::vector<std::uint32_t> key_;
+  // expand's grouping of a set's links by segment, and read_segment's
+  // buffers.
+  std::vector<const DictionaryReadingSegment*> group_segments_;
+  std::vector<std::uint32_t> link_groups_;
+  std::vector<std::uint32_t> group_offsets_;
+  std::vector<std::uint32_t> group_next_;
+  std::vector<const DictionaryPathNode*> group_tails_;
+  std::vector<const DictionaryPathNode*> tails_;
+  std::vector<const DictionaryPathNode*> joined_;
+  std::vector<const DictionaryPathNode*> split_tails_;
+  std::vector<std::uint32_t> firsts_;
+  std::vector<std::uint32_t> split_of_;
   std::vector<Unit> own_;
   std::vector<Unit> window_;
+  std::vector<std::uint32_t> order_;
   // Links handed to set_for over all calls; past the budget the lattice is
   // spent.
   std::uint64_t budget_;
   std::uint64_t grouped_links_ = 0;
   bool spent_ = false;
-  std::vector<const DictionaryPathNode*> roots_;
   std::optional<std::uint64_t> last_position_;
   // The sets the last add_root reached, and the marks of that walk.
   std::vector<std::uint32_t> reached_;
@@ -581,10 +758,6 @@ class SharedPathLattice {
   std::vector<Entry> entries_;
   std::vector<Arc> arcs_;
   std::uint32_t node_count_ = 0;
-  // The alternatives of the edges' steps (SegmentEdge::alternatives) and
-  // their symbols.
-  std::vector<StepAlternative> alternatives_;
-  std::vector<std::uint32_t> symbols_;
   // renumber_into's buffers.
   std::vector<Arc> sorted_arcs_;
   std::vector<std::uint32_t> first_out_;
@@ -605,13 +778,18 @@ std::optional<bool> add_through(SharedPathLattice& lattice, RomajiLatticeBuilder
   return true;
 }
 
+// The paths of one text grouped on their own, through this thread's
+// lattice, whose buffers are kept from one text to the next (emptied of
+// what grew too large).
 std::optional<bool> add_heads_by_shared_segments(RomajiLatticeBuilder& builder,
                                                  std::span<const DictionaryPathNode* const> heads,
                                                  SharedPathReading how, std::uint64_t budget) {
   if (heads.empty()) return false;
-  SharedPathLattice lattice(how, budget);
+  thread_local SharedPathLattice kept(how, budget);
+  if (kept.oversized()) kept = SharedPathLattice(how, budget);
+  kept.reset(how, budget);
   bool spent = false;
-  return add_through(lattice, builder, heads, spent);
+  return add_through(kept, builder, heads, spent);
 }
 
 std::vector<const DictionaryPathNode*> heads_of(const KeptPaths& kept) {

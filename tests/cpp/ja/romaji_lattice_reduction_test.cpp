@@ -12,9 +12,11 @@
 #include "core/lattice_distance.hpp"
 #include "ja/query.hpp"
 #include "ja/romaji_lattice_fronts.hpp"
+#include "ja/romaji_table.hpp"
 #include "ja/segmentation.hpp"
 #include "ja/unidic_reading_index.hpp"
 #include "../support/lattice_strings.hpp"
+#include "reference_reduction.hpp"
 #include "text/utf8.hpp"
 
 namespace orvel::ja {
@@ -208,6 +210,52 @@ std::string random_kana(std::mt19937& rng, std::size_t max_len) {
   std::string s;
   for (std::size_t k = len(rng); k > 0; --k) s += alphabet[pick(rng)];
   return s;
+}
+
+void expect_same_lattice(const Lattice& got, const Lattice& expected) {
+  ASSERT_EQ(got.node_count(), expected.node_count());
+  ASSERT_EQ(got.start(), expected.start());
+  ASSERT_EQ(got.end(), expected.end());
+  ASSERT_EQ(got.arcs(), expected.arcs());
+}
+
+// The reduction against its first form, kept word for word in the tests:
+// the same lattice, arc for arc, on random graphs (dangling nodes, repeated
+// arcs, inset ends, up to 40 nodes over three letters), on builder lattices
+// of random readings and on the unreduced lattices of typed kana.
+TEST(ReadingLatticeReduction, SameLatticesAsTheFirstForm) {
+  std::mt19937 rng(4242);
+  for (int round = 0; round < 3000; ++round) {
+    SCOPED_TRACE(round);
+    std::optional<Lattice> input;
+    if (round % 3 == 0) {
+      input = random_lattice(rng);
+    } else if (round % 3 == 1) {
+      const std::uint64_t n = std::uniform_int_distribution<std::uint64_t>(2, 40)(rng);
+      std::vector<Arc> arcs;
+      for (std::uint64_t i = 0; i + 1 < n; ++i) {
+        for (int k = std::uniform_int_distribution<int>(0, 3)(rng); k > 0; --k) {
+          const std::uint64_t j = std::uniform_int_distribution<std::uint64_t>(i + 1, std::min(n - 1, i + 4))(rng);
+          arcs.push_back(Arc{i, j, static_cast<std::uint32_t>('a' + rng() % 3)});
+        }
+      }
+      input = *Lattice::from_edges(n, 0, n - 1, std::move(arcs));
+    } else {
+      std::vector<std::string> readings;
+      const std::string stem = random_kana(rng, 3);
+      for (int k = std::uniform_int_distribution<int>(1, 8)(rng); k > 0; --k) {
+        readings.push_back(rng() % 2 ? stem + random_kana(rng, 3) : random_kana(rng, 5));
+      }
+      if (round % 5 == 2) {
+        auto typed = RomajiVariantTable::build_lattice(readings.front());
+        if (typed) input = std::move(*typed);
+      } else if (auto built = romaji_lattice_from_supported_readings(readings); built && *built) {
+        input = std::move(**built);
+      }
+    }
+    if (!input) continue;
+    expect_same_lattice(reduce_reading_lattice(*input), reference::reduce_reading_lattice(*input));
+  }
 }
 
 TEST(ReadingLatticeReduction, RandomReadingListsKeepTheirStringsAndDistances) {
