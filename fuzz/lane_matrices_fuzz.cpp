@@ -7,7 +7,8 @@
 // destination and symbol bytes (arcs run forward; start 0 and end
 // node_count - 1, or free endpoints with mode bit 2), and a flag byte whose
 // bit 0 adds the empty string to the reading set. Mode bits 0-1: alphabet
-// size - 1; bits 4-5: the distance cutoff (none, 0, 1, 3).
+// size - 1; bits 4-5: the distance cutoff (none, 0, 1, 3); bits 6-7: the
+// similarity cutoff.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -60,11 +61,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   orvel::FlatMatrix<double> similarities;
-  orvel::best_similarity_cells(queries, choices, similarities);
+  orvel::best_similarity_cells(queries, choices, similarities, {});
+  // With a cutoff (mode bits 6-7: 0.25, 0.5, 0.75, 0.9), values at or above
+  // it stay exact.
+  static constexpr double kFloors[] = {0.25, 0.5, 0.75, 0.9};
+  const double floor = kFloors[mode >> 6];
+  orvel::FlatMatrix<double> above;
+  orvel::best_similarity_cells(queries, choices, above, [floor](double bound) { return bound < floor; });
   static orvel::LatticeSimilarityWorkspace similarity;
   for (std::size_t i = 0; i < queries.size(); ++i) {
     for (std::size_t j = 0; j < choices.size(); ++j) {
-      ORVEL_FUZZ_CHECK(similarities[i][j] == similarity.best_normalized_similarity(queries[i], choices[j]));
+      const double expected = similarity.best_normalized_similarity(queries[i], choices[j]);
+      ORVEL_FUZZ_CHECK(similarities[i][j] == expected);
+      ORVEL_FUZZ_CHECK((above[i][j] >= floor ? above[i][j] : 0.0) == (expected >= floor ? expected : 0.0));
     }
   }
 

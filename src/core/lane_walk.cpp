@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "common/fatal_error.hpp"
+#include "common/interrupt.hpp"
 #include "core/grouped_lists.hpp"
 #include "core/lane_walk_kernel.hpp"
 
@@ -11,11 +12,13 @@ namespace orvel {
 
 namespace lanewalk {
 // lane_walk_<isa>.cpp; the two wider ones only after a run-time check.
+// Each walks the states [first, last).
 void walk_portable(bool swaps, const Program& program, const Lanes& lanes, void* columns, void* base,
-                   unsigned char* out);
-void walk_avx2(bool swaps, const Program& program, const Lanes& lanes, void* columns, void* base, unsigned char* out);
+                   unsigned char* out, unsigned first, unsigned last);
+void walk_avx2(bool swaps, const Program& program, const Lanes& lanes, void* columns, void* base, unsigned char* out,
+               unsigned first, unsigned last);
 void walk_avx512(bool swaps, const Program& program, const Lanes& lanes, void* columns, void* base,
-                 unsigned char* out);
+                 unsigned char* out, unsigned first, unsigned last);
 }  // namespace lanewalk
 
 namespace {
@@ -133,6 +136,7 @@ std::optional<WalkGraph> WalkGraph::build(const Lattice& lattice, Form form, Sym
   std::vector<std::uint32_t> in_offsets(node_count + 1, 0);
   std::vector<InArc> in_arcs;
   std::vector<std::uint32_t> longest(node_count, 0);
+  std::vector<std::uint32_t> shortest(node_count, 0);
   for (std::uint32_t v = 1; v < node_count; ++v) {
     const std::size_t begin = in_arcs.size();
     for (const ArcEnd& prev : lattice.incoming_ends(nodes[v])) {
@@ -140,6 +144,7 @@ std::optional<WalkGraph> WalkGraph::build(const Lattice& lattice, Form form, Sym
       const std::optional<std::uint8_t> code = codes.intern(prev.symbol);
       if (!code) return std::nullopt;
       const std::uint32_t source = dense[prev.node - start];
+      shortest[v] = in_arcs.size() == begin ? shortest[source] + 1 : std::min(shortest[v], shortest[source] + 1);
       in_arcs.push_back(InArc{source, *code});
       longest[v] = std::max(longest[v], longest[source] + 1);
     }
@@ -152,6 +157,9 @@ std::optional<WalkGraph> WalkGraph::build(const Lattice& lattice, Form form, Sym
                   in_arcs.end());
     in_offsets[v + 1] = static_cast<std::uint32_t>(in_arcs.size());
   }
+
+  g.shortest_ = shortest[node_count - 1];
+  g.longest_ = longest[node_count - 1];
 
   // States: one per node (Whole) or per (node, prefix length) (ByLength), in
   // ascending node order, then ascending length; state 0 is the start.
@@ -294,16 +302,23 @@ std::span<const std::uint8_t> LaneWalker::walk(const StringPack& pack, const Wal
       static_cast<unsigned>(graph.end_states_.size()),
   };
   const lanewalk::Lanes lanes{pack.chars(), pack.lengths(), rows};
-  switch (isa_) {
-    case WalkIsa::Avx512:
-      lanewalk::walk_avx512(swaps, program, lanes, columns_.data(), base_.data(), out_.data());
-      break;
-    case WalkIsa::Avx2:
-      lanewalk::walk_avx2(swaps, program, lanes, columns_.data(), base_.data(), out_.data());
-      break;
-    case WalkIsa::Portable:
-      lanewalk::walk_portable(swaps, program, lanes, columns_.data(), base_.data(), out_.data());
-      break;
+  // Large graphs go in chunks of states, with a poll for interruption
+  // between them.
+  constexpr unsigned kChunk = 4096;
+  for (unsigned first = 0; first < program.states; first += kChunk) {
+    const unsigned last = program.states - first > kChunk ? first + kChunk : program.states;
+    if (first > 0) poll_interrupt();
+    switch (isa_) {
+      case WalkIsa::Avx512:
+        lanewalk::walk_avx512(swaps, program, lanes, columns_.data(), base_.data(), out_.data(), first, last);
+        break;
+      case WalkIsa::Avx2:
+        lanewalk::walk_avx2(swaps, program, lanes, columns_.data(), base_.data(), out_.data(), first, last);
+        break;
+      case WalkIsa::Portable:
+        lanewalk::walk_portable(swaps, program, lanes, columns_.data(), base_.data(), out_.data(), first, last);
+        break;
+    }
   }
   return out_;
 }

@@ -127,8 +127,9 @@ class WalkGraph {
   // strings (ByLength; 0 in the Whole form, whose one end state stands for
   // every length).
   std::span<const std::pair<std::uint32_t, std::uint32_t>> ends() const { return ends_; }
-  // Work of one walk per lane position: arc groups plus states.
-  std::uint64_t work() const { return pred_state_.size() + states(); }
+  // The lengths of the shortest and the longest string the graph spells.
+  std::uint32_t shortest() const { return shortest_; }
+  std::uint32_t longest() const { return longest_; }
 
  private:
   friend class LaneWalker;
@@ -136,6 +137,8 @@ class WalkGraph {
   Form form_ = Form::Whole;
   bool spells_strings_ = false;
   bool only_empty_ = false;
+  std::uint32_t shortest_ = 0;
+  std::uint32_t longest_ = 0;
   std::vector<std::uint32_t> pred_offsets_{0};  // per state, into the arc groups; state 0 is the start
   std::vector<std::uint32_t> pred_state_;       // per arc group: its source state
   std::vector<std::uint32_t> code_offsets_{0};  // per arc group, into codes_

@@ -40,13 +40,14 @@ struct Avx2 {
 
 }  // namespace
 
-void walk_avx2(bool swaps, const Program& program, const Lanes& lanes, void* columns, void* base, unsigned char* out) {
+void walk_avx2(bool swaps, const Program& program, const Lanes& lanes, void* columns, void* base, unsigned char* out,
+               unsigned first, unsigned last) {
   auto* c = static_cast<unsigned char*>(columns);
   auto* b = static_cast<unsigned char*>(base);
   if (swaps) {
-    walk<Avx2, true>(program, lanes, c, b, out);
+    walk<Avx2, true>(program, lanes, c, b, out, first, last);
   } else {
-    walk<Avx2, false>(program, lanes, c, b, out);
+    walk<Avx2, false>(program, lanes, c, b, out, first, last);
   }
 }
 

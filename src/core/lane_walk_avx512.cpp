@@ -26,14 +26,14 @@ struct Avx512 {
 
 }  // namespace
 
-void walk_avx512(bool swaps, const Program& program, const Lanes& lanes, void* columns, void* base,
-                 unsigned char* out) {
+void walk_avx512(bool swaps, const Program& program, const Lanes& lanes, void* columns, void* base, unsigned char* out,
+                 unsigned first, unsigned last) {
   auto* c = static_cast<unsigned char*>(columns);
   auto* b = static_cast<unsigned char*>(base);
   if (swaps) {
-    walk<Avx512, true>(program, lanes, c, b, out);
+    walk<Avx512, true>(program, lanes, c, b, out, first, last);
   } else {
-    walk<Avx512, false>(program, lanes, c, b, out);
+    walk<Avx512, false>(program, lanes, c, b, out, first, last);
   }
 }
 

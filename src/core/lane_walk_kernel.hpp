@@ -78,10 +78,13 @@ inline void single_symbol_groups(const unsigned char* const* preds, const unsign
   }
 }
 
-// columns: slots x (rows + 1) rows of 64 bytes; base: rows + 1 rows; out:
-// end_count x 64 bytes.
+// The states [first, last) of a walk (the start's column made when first is
+// 0, the ends' values read out when last is the state count). columns:
+// slots x (rows + 1) rows of 64 bytes; base: rows + 1 rows; out: end_count x
+// 64 bytes.
 template <class V, bool kSwaps>
-void walk(const Program& g, const Lanes& lanes, unsigned char* columns, unsigned char* base, unsigned char* out) {
+void walk(const Program& g, const Lanes& lanes, unsigned char* columns, unsigned char* base, unsigned char* out,
+          unsigned first, unsigned last) {
   const unsigned rows = lanes.rows;
   const unsigned long width = 64ul * (rows + 1);
   const unsigned char* chars = lanes.chars;
@@ -90,11 +93,12 @@ void walk(const Program& g, const Lanes& lanes, unsigned char* columns, unsigned
   auto column = [&](unsigned state) { return columns + g.slot[state] * width; };
 
   // The start: the empty path against every prefix.
-  {
+  if (first == 0) {
     unsigned char* c = column(0);
     for (unsigned r = 0; r <= rows; ++r) V::store(c + 64ul * r, V::splat(static_cast<unsigned char>(r)));
+    first = 1;
   }
-  for (unsigned s = 1; s < g.states; ++s) {
+  for (unsigned s = first; s < last; ++s) {
     unsigned char* const c = column(s);
     const unsigned first = g.pred_offsets[s];
     const unsigned last = g.pred_offsets[s + 1];
@@ -155,6 +159,7 @@ void walk(const Program& g, const Lanes& lanes, unsigned char* columns, unsigned
       V::store(c + 64ul * r, x);
     }
   }
+  if (last < g.states) return;
   for (unsigned e = 0; e < g.end_count; ++e) {
     const unsigned char* c = column(g.end_states[e]);
     unsigned char* o = out + e * 64u;

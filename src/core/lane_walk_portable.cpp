@@ -55,14 +55,14 @@ struct Sse2 {
 
 }  // namespace
 
-void walk_portable(bool swaps, const Program& program, const Lanes& lanes, void* columns, void* base,
-                   unsigned char* out) {
+void walk_portable(bool swaps, const Program& program, const Lanes& lanes, void* columns, void* base, unsigned char* out,
+                   unsigned first, unsigned last) {
   auto* c = static_cast<unsigned char*>(columns);
   auto* b = static_cast<unsigned char*>(base);
   if (swaps) {
-    walk<Sse2, true>(program, lanes, c, b, out);
+    walk<Sse2, true>(program, lanes, c, b, out, first, last);
   } else {
-    walk<Sse2, false>(program, lanes, c, b, out);
+    walk<Sse2, false>(program, lanes, c, b, out, first, last);
   }
 }
 

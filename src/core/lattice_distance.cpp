@@ -1,5 +1,7 @@
 #include "core/lattice_distance.hpp"
 
+#include "common/interrupt.hpp"
+
 #include <algorithm>
 #include <limits>
 #include <span>
@@ -132,6 +134,7 @@ std::uint64_t DistanceWorkspace::exact(const Lattice& left, const Lattice& right
   // (i, j) is final when (i, j) is computed. Pairs outside the start..end
   // rectangle keep kUnreached.
   for (std::uint64_t i = left.start(); i <= left.end(); ++i) {
+    poll_interrupt();
     const auto in_i = left.incoming_ends(i);
     if (in_i.size() == 1 && i != left.start()) {
       exact_row_one_arc<Damerau>(table, left, right, i, in_i[0]);
@@ -175,6 +178,7 @@ std::optional<std::uint64_t> DistanceWorkspace::bounded(const Lattice& left, con
       (w == here ? level_ : next_level_).push_back(i << 32 | j);
     };
     for (std::size_t q = 0; q < level_.size(); ++q) {
+      poll_interrupt();
       const std::uint64_t i = level_[q] >> 32;
       const std::uint64_t j = level_[q] & 0xFFFFFFFFu;
       const std::uint64_t index = i * R + j;

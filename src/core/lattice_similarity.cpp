@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/fatal_error.hpp"
+#include "common/interrupt.hpp"
 #include "core/grouped_lists.hpp"
 #include "core/sequence_ids.hpp"
 #include "core/string_distance.hpp"
@@ -167,6 +168,7 @@ void LatticeSimilarityWorkspace::run_programme(const UsefulNodes& split, const U
   const std::uint32_t* const in_sources = other.in_sources.data();
   const std::uint32_t* const in_symbols = other.in_symbols.data();
   for (std::uint32_t u = 1; u < n; ++u) {
+    poll_interrupt();
     for (std::uint32_t k = length_offsets_[u]; k < length_offsets_[u + 1]; ++k) {
       const std::uint32_t length = lengths_[k];
       preds.clear();

@@ -19,6 +19,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "common/interrupt.hpp"
+
 namespace orvel {
 
 template <class Front>
@@ -30,6 +32,7 @@ read_texts(std::span<const std::string> texts, Front&& front) {
   std::vector<typename FrontResult<Front>::value_type> readings;
   readings.reserve(texts.size());
   for (const std::string& text : texts) {
+    poll_interrupt();
     FrontResult<Front> reading = std::invoke(front, std::string_view(text));
     if (!reading) return std::unexpected(std::move(reading.error()));
     readings.push_back(std::move(*reading));

@@ -1,7 +1,9 @@
 #include "metrics/cdist_reading_matrices.hpp"
 
 #include <algorithm>
+#include <functional>
 
+#include "common/interrupt.hpp"
 #include "core/lattice_distance.hpp"
 #include "core/string_distance.hpp"
 #include "metrics/lane_matrices.hpp"
@@ -40,13 +42,14 @@ std::expected<DistanceMatrix, MetricError> lattice_matrix(std::span<const Lattic
 
 template <class Rule>
 std::expected<ScoreMatrix, MetricError> reading_set_matrix(std::span<const ReadingLattice> queries,
-                                                           std::span<const ReadingLattice> choices, Rule rule) {
+                                                           std::span<const ReadingLattice> choices, Rule rule,
+                                                           const std::function<bool(double)>& worthless) {
   // The cutoff's range decides alone whether the first cell fails.
   if (!queries.empty() && !choices.empty()) {
     if (auto checked = rule(0.0); !checked) return std::unexpected(std::move(checked.error()));
   }
   ScoreMatrix matrix;
-  best_similarity_cells(queries, choices, matrix);
+  best_similarity_cells(queries, choices, matrix, worthless);
   for (std::size_t i = 0; i < matrix.rows(); ++i) {
     for (double& cell : std::span<double>(matrix.row(i), matrix.cols())) {
       auto value = rule(cell);
@@ -91,6 +94,7 @@ std::expected<DistanceMatrix, MetricError> cdist_combined_distance_matrix(
   const std::vector<std::u32string> choice_chars = char_sets(choice_texts.first(columns));
   StringDistanceWorkspace workspace;
   for (std::size_t i = 0; i < rows; ++i) {
+    poll_interrupt();
     std::uint64_t* row = matrix->row(i);
     for (std::size_t j = 0; j < columns; ++j) {
       const std::uint64_t surface =
@@ -106,15 +110,22 @@ std::expected<DistanceMatrix, MetricError> cdist_combined_distance_matrix(
 std::expected<ScoreMatrix, MetricError> cdist_similarity_matrix(std::span<const ReadingLattice> queries,
                                                                 std::span<const ReadingLattice> choices,
                                                                 ScoreCutoff cutoff) {
-  return reading_set_matrix(queries, choices,
-                            [cutoff](double best) { return apply_similarity_cutoff(best, cutoff); });
+  // A similarity below a valid cutoff is reported as 0.0.
+  std::function<bool(double)> worthless;
+  if (cutoff && valid_score_cutoff(*cutoff)) worthless = [c = *cutoff](double bound) { return bound < c; };
+  return reading_set_matrix(
+      queries, choices, [cutoff](double best) { return apply_similarity_cutoff(best, cutoff); }, worthless);
 }
 
 std::expected<ScoreMatrix, MetricError> cdist_normalized_distance_matrix(std::span<const ReadingLattice> queries,
                                                                          std::span<const ReadingLattice> choices,
                                                                          ScoreCutoff cutoff) {
-  return reading_set_matrix(queries, choices,
-                            [cutoff](double best) { return apply_normalized_distance_cutoff(1.0 - best, cutoff); });
+  // A normalized distance above a valid cutoff is reported as 1.0.
+  std::function<bool(double)> worthless;
+  if (cutoff && valid_score_cutoff(*cutoff)) worthless = [c = *cutoff](double bound) { return 1.0 - bound > c; };
+  return reading_set_matrix(
+      queries, choices, [cutoff](double best) { return apply_normalized_distance_cutoff(1.0 - best, cutoff); },
+      worthless);
 }
 
 std::expected<ScoreMatrix, MetricError> cdist_similarity_matrix(std::span<const ReadingPathSet> queries,

@@ -9,6 +9,7 @@
 // which for a 1,000 x 1,000 matrix rivals the computation itself.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -21,6 +22,10 @@
 namespace orvel {
 
 namespace detail {
+
+// Matrices from this size on give converted rows back, a step at a time.
+inline constexpr std::size_t kDiscardFrom = std::size_t{4} << 20;
+inline constexpr std::size_t kDiscardStep = std::size_t{1} << 20;
 
 struct FreeCells {
   void operator()(void* p) const { std::free(p); }
@@ -61,6 +66,23 @@ class FlatMatrix {
   // Rows as spans, as a list of rows is read: m[i][j], m.size(), m[i].size().
   std::span<const Cell> operator[](std::size_t i) const { return row(i); }
   std::size_t size() const { return rows_; }
+  // Gives the memory of the rows before `row` back to the system, in whole
+  // pages of a large matrix (the cells read as zero afterwards): a matrix
+  // being converted row by row keeps only what is still to come.
+  void discard_rows_before(std::size_t row) {
+#if defined(__linux__) && defined(MADV_DONTNEED)
+    if (!cells_ || rows_ * cols_ * sizeof(Cell) < detail::kDiscardFrom) return;
+    constexpr std::size_t kPage = 4096;
+    const auto begin = reinterpret_cast<std::uintptr_t>(cells_.get());
+    const std::uintptr_t first = (begin + discarded_ + kPage - 1) / kPage * kPage;
+    const std::uintptr_t last = (begin + row * cols_ * sizeof(Cell)) / kPage * kPage;
+    if (last < first + detail::kDiscardStep) return;
+    madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+    discarded_ = last - begin;
+#else
+    (void)row;
+#endif
+  }
   // Every cell set to `value`.
   void fill(const Cell& value) {
     if (cells_) std::fill(cells_.get(), cells_.get() + rows_ * cols_, value);
@@ -74,6 +96,7 @@ class FlatMatrix {
 
   std::size_t rows_ = 0;
   std::size_t cols_ = 0;
+  std::size_t discarded_ = 0;  // bytes from the start given back
   std::unique_ptr<Cell[], detail::FreeCells> cells_;
 };
 

@@ -1,11 +1,14 @@
 #include "metrics/lane_matrices.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <optional>
 
 #include "common/fatal_error.hpp"
+#include "common/interrupt.hpp"
 #include "core/lane_walk.hpp"
 #include "core/lattice_distance.hpp"
 #include "core/string_distance.hpp"
@@ -18,12 +21,15 @@ namespace {
 
 // What the walks need to know of one text, cheaply: whether its lattice
 // spells non-empty strings, how many paths it has (up to the packing limit
-// plus one) and how many arcs.
+// plus one), how long they are, and how many states a walk graph of it
+// would about have (nodes, or nodes split by the range of prefix lengths
+// reaching them).
 struct TextShape {
   bool has_strings = false;  // some non-empty string
   std::uint64_t paths = 0;
   std::uint64_t longest = 0;
-  std::uint64_t arcs = 0;
+  std::uint64_t nodes = 0;
+  std::uint64_t split_states = 0;
 };
 
 TextShape shape_of(const Lattice& lattice) {
@@ -31,16 +37,23 @@ TextShape shape_of(const Lattice& lattice) {
   const std::uint64_t start = lattice.start();
   const std::uint64_t end = lattice.end();
   if (start == end) return shape;
+  constexpr std::uint64_t kUnreached = std::numeric_limits<std::uint64_t>::max();
   std::vector<std::uint64_t> paths(end - start + 1, 0);
   std::vector<std::uint64_t> longest(end - start + 1, 0);
+  std::vector<std::uint64_t> shortest(end - start + 1, kUnreached);
   paths[0] = 1;
-  for (std::uint64_t u = start; u < end; ++u) {
+  shortest[0] = 0;
+  for (std::uint64_t u = start; u <= end; ++u) {
     if (paths[u - start] == 0) continue;
+    ++shape.nodes;
+    shape.split_states += longest[u - start] - shortest[u - start] + 1;
+    if (u == end) break;
     for (const ArcEnd& next : lattice.outgoing_ends(u)) {
       if (next.node > end) continue;
-      ++shape.arcs;
-      paths[next.node - start] = std::min(paths[next.node - start] + paths[u - start], kMaxPackedStrings + 1);
-      longest[next.node - start] = std::max(longest[next.node - start], longest[u - start] + 1);
+      const std::uint64_t v = next.node - start;
+      paths[v] = std::min(paths[v] + paths[u - start], kMaxPackedStrings + 1);
+      longest[v] = std::max(longest[v], longest[u - start] + 1);
+      shortest[v] = std::min(shortest[v], shortest[u - start] + 1);
     }
   }
   shape.has_strings = paths[end - start] > 0;
@@ -92,14 +105,25 @@ class Side {
     return slot.value;
   }
 
-  // Estimated work of packing this side against walking `other`.
+  // Estimated work of packing this side against walking `other`, in
+  // vector steps: listing this side's strings, building the other side's
+  // graphs, and the walks (every pack through every graph, a step per
+  // state and string position).
   double packing_work(const Side& other) const {
-    std::uint64_t strings = 0;
-    for (const TextShape& s : shapes_) strings += fits_pack(s) ? s.paths : 0;
-    std::uint64_t arcs = 0;
-    for (const TextShape& s : other.shapes_) arcs += s.arcs;
-    const double packs = static_cast<double>((strings + kWalkLanes - 1) / kWalkLanes);
-    return packs * static_cast<double>(arcs);
+    double strings = 0, chars = 0;
+    for (const TextShape& s : shapes_) {
+      if (!fits_pack(s)) continue;
+      strings += static_cast<double>(s.paths);
+      chars += static_cast<double>(s.paths * s.longest);
+    }
+    if (strings == 0) return 0;
+    double states = 0;
+    for (const TextShape& s : other.shapes_) {
+      states += static_cast<double>(form_ == WalkGraph::Form::ByLength ? s.split_states : s.nodes);
+    }
+    const double packs = std::ceil(strings / kWalkLanes);
+    const double rows = chars / strings;
+    return chars + 8 * states + packs * rows * states;
   }
 
  private:
@@ -115,10 +139,13 @@ class Side {
   std::vector<Slot<WalkGraph>> graphs_;
 };
 
-// A pack and the text of each of its lanes.
+// A pack and the text of each of its lanes; its lanes hold strings of
+// `shortest` to `longest` symbols.
 struct LanePack {
   StringPack pack;
   std::vector<std::uint32_t> text_of_lane;
+  std::uint32_t shortest = 0;
+  std::uint32_t longest = 0;
 };
 
 // Packs of the strings of `texts` (those of `side` that can be packed),
@@ -139,21 +166,26 @@ std::vector<LanePack> make_packs(Side& side, std::span<const std::uint32_t> text
                    [](const Lane& a, const Lane& b) { return a.codes.size() < b.codes.size(); });
   std::vector<LanePack> packs;
   for (const Lane& lane : lanes) {
-    if (packs.empty() || packs.back().pack.full()) packs.emplace_back();
+    if (packs.empty() || packs.back().pack.full()) {
+      packs.emplace_back();
+      packs.back().shortest = static_cast<std::uint32_t>(lane.codes.size());
+    }
     packs.back().pack.add(lane.codes);
     packs.back().text_of_lane.push_back(lane.text);
+    packs.back().longest = static_cast<std::uint32_t>(lane.codes.size());
   }
   return packs;
 }
 
 // Runs every pack of `packed_texts` (texts of `packed`) through the graph of
-// every text of `walked_texts`; fold(packed text, walked text, lane, walk
-// result, graph) sees every lane of every walk. Pairs whose walked text has
-// no graph are left to the caller (missing() lists them).
-template <class Fold>
+// every text of `walked_texts`, but for pairs that skip(pack, graph) says
+// the lengths alone make worthless; fold(pack, walked text, graph, walk
+// result) sees every walk. Pairs whose walked text has no graph are left to
+// the caller.
+template <class Skip, class Fold>
 void walk_all(Side& packed, std::span<const std::uint32_t> packed_texts, Side& walked,
               std::span<const std::uint32_t> walked_texts, SymbolCodes& codes, bool swaps, LaneWalker& walker,
-              Fold fold) {
+              Skip skip, Fold fold) {
   if (packed_texts.empty() || walked_texts.empty()) return;
   const std::vector<LanePack> packs = make_packs(packed, packed_texts, codes);
   if (packs.empty()) return;
@@ -165,7 +197,8 @@ void walk_all(Side& packed, std::span<const std::uint32_t> packed_texts, Side& w
   }
   for (const LanePack& lp : packs) {
     for (std::size_t k = 0; k < walked_texts.size(); ++k) {
-      if (graphs[k] == nullptr) continue;
+      if (graphs[k] == nullptr || skip(lp, *graphs[k])) continue;
+      poll_interrupt();
       const std::span<const std::uint8_t> result = walker.walk(lp.pack, *graphs[k], swaps);
       fold(lp, walked_texts[k], *graphs[k], result);
     }
@@ -201,9 +234,11 @@ struct Coverage {
 // The walks of a matrix over two sides: the primary packing (the cheaper
 // side packed), then the texts of the packed side that could not be packed,
 // walked against packs of the other side. visit(i, j, lane pack, lane,
-// graph, result) folds one lane of one walk into cell (i, j).
-template <class Visit>
-Coverage walk_matrix(Side& queries, Side& choices, bool swaps, Visit visit) {
+// graph, result) folds one lane of one walk into cell (i, j); skip(lane
+// pack, graph) may leave out a walk whose values the lengths alone show to
+// be worthless.
+template <class Skip, class Visit>
+Coverage walk_matrix(Side& queries, Side& choices, bool swaps, Skip skip, Visit visit) {
   SymbolCodes codes;
   LaneWalker walker;
   Coverage coverage;
@@ -241,7 +276,7 @@ Coverage walk_matrix(Side& queries, Side& choices, bool swaps, Visit visit) {
     std::vector<std::uint8_t>& w_flags = primary ? coverage.walked_ : coverage.walked_again_;
     for (const std::uint32_t p : p_texts) p_flags[p] = 1;
     for (const std::uint32_t w : w_texts) w_flags[w] = w_side.graph(w, codes) ? 1 : 0;
-    walk_all(p_side, p_texts, w_side, w_texts, codes, swaps, walker,
+    walk_all(p_side, p_texts, w_side, w_texts, codes, swaps, walker, skip,
              [&](const LanePack& lp, std::uint32_t w, const WalkGraph& graph, std::span<const std::uint8_t> result) {
                for (std::size_t lane = 0; lane < lp.pack.size(); ++lane) {
                  const auto [i, j] = cell(lp.text_of_lane[lane], w, primary);
@@ -269,13 +304,25 @@ std::vector<const Lattice*> lattices_of(std::span<const Lattice> lattices) {
 }  // namespace
 
 void best_similarity_cells(std::span<const ReadingLattice> queries, std::span<const ReadingLattice> choices,
-                           FlatMatrix<double>& cells) {
+                           FlatMatrix<double>& cells, const std::function<bool(double)>& worthless) {
   cells = FlatMatrix<double>(queries.size(), choices.size());
   cells.fill(0.0);
   if (queries.empty() || choices.empty()) return;
   Side q(lattices_of(queries), WalkGraph::Form::ByLength);
   Side c(lattices_of(choices), WalkGraph::Form::ByLength);
-  const Coverage covered = walk_matrix(q, c, false,
+  // A lane of length la against strings of length lb scores at most
+  // 1 - |la - lb| / max(la, lb); a walk whose every lane and length stay at
+  // bounds the caller calls worthless is left out.
+  const auto skip = [&](const LanePack& lp, const WalkGraph& graph) {
+    if (!worthless) return false;
+    double bound = 0.0;
+    for (const auto& [state, lb] : graph.ends()) {
+      const std::uint32_t la = lb < lp.shortest ? lp.shortest : std::min(lb, lp.longest);
+      bound = std::max(bound, normalized_similarity_from_distance(la > lb ? la - lb : lb - la, la, lb));
+    }
+    return worthless(bound);
+  };
+  const Coverage covered = walk_matrix(q, c, false, skip,
               [&](std::size_t i, std::size_t j, const StringPack& pack, std::size_t lane, const WalkGraph& graph,
                   std::span<const std::uint8_t> result) {
                 // The best of 1 - d / max(la, lb) over the lengths lb of the
@@ -301,6 +348,7 @@ void best_similarity_cells(std::span<const ReadingLattice> queries, std::span<co
       if (queries[i].contains_empty() && choices[j].contains_empty()) {
         cells.at(i, j) = 1.0;
       } else if (!covered(i, j) && q.shape(i).has_strings && c.shape(j).has_strings) {
+        poll_interrupt();
         // Walks cover every pair of texts with non-empty strings that fit
         // them; the rest (and none otherwise: a side without non-empty
         // strings scores 0.0) by the lattice kernel.
@@ -312,7 +360,8 @@ void best_similarity_cells(std::span<const ReadingLattice> queries, std::span<co
 
 double best_similarity(const ReadingLattice& left, const ReadingLattice& right) {
   FlatMatrix<double> cells;
-  best_similarity_cells(std::span<const ReadingLattice>(&left, 1), std::span<const ReadingLattice>(&right, 1), cells);
+  best_similarity_cells(std::span<const ReadingLattice>(&left, 1), std::span<const ReadingLattice>(&right, 1), cells,
+                        {});
   return cells.at(0, 0);
 }
 
@@ -323,7 +372,16 @@ void lattice_distance_cells(std::span<const Lattice> queries, std::span<const La
   if (queries.empty() || choices.empty()) return;
   Side q(lattices_of(queries), WalkGraph::Form::Whole);
   Side c(lattices_of(choices), WalkGraph::Form::Whole);
-  const Coverage covered = walk_matrix(q, c, damerau,
+  // Every string of a lane and of the graph differ in length by at least the
+  // gap between their ranges: beyond a cutoff, the walk is left out.
+  const auto skip = [&](const LanePack& lp, const WalkGraph& graph) {
+    if (!cutoff) return false;
+    const std::uint64_t gap = lp.longest < graph.shortest() ? graph.shortest() - lp.longest
+                              : graph.longest() < lp.shortest ? lp.shortest - graph.longest()
+                                                              : 0;
+    return gap > *cutoff;
+  };
+  const Coverage covered = walk_matrix(q, c, damerau, skip,
               [&](std::size_t i, std::size_t j, const StringPack&, std::size_t lane, const WalkGraph&,
                   std::span<const std::uint8_t> result) {
                 std::uint64_t& cell = cells.at(i, j);
@@ -338,6 +396,7 @@ void lattice_distance_cells(std::span<const Lattice> queries, std::span<const La
       }
       // Pairs with the empty string alone on a side, without strings, or
       // beyond the walks.
+      poll_interrupt();
       const auto d = damerau ? damerau_distance_with_cutoff_workspace(workspace, queries[i], choices[j], cutoff)
                              : distance_with_cutoff_workspace(workspace, queries[i], choices[j], cutoff);
       if (!d) throw FatalError("lattice pair checked before its distance: " + d.error().debug());

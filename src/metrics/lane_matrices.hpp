@@ -15,6 +15,7 @@
 // of each packed text's strings. Memory: the packs, one walk graph per
 // walked text, and the caller's matrix.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -30,9 +31,12 @@ inline constexpr std::uint64_t kMaxPackedStrings = 2048;
 
 // cells[i][j] = best normalized similarity of queries[i] and choices[j], as
 // LatticeSimilarityWorkspace::best_normalized_similarity gives it. `cells`
-// becomes queries x choices.
+// becomes queries x choices. When given, `worthless(bound)` says that a
+// value no larger than `bound` will be reported as nothing anyway (below a
+// cutoff): a cell whose lengths bound its value so may hold any value up to
+// that bound.
 void best_similarity_cells(std::span<const ReadingLattice> queries, std::span<const ReadingLattice> choices,
-                           FlatMatrix<double>& cells);
+                           FlatMatrix<double>& cells, const std::function<bool(double)>& worthless);
 
 // The same for one pair.
 double best_similarity(const ReadingLattice& left, const ReadingLattice& right);

@@ -40,6 +40,7 @@
 #include <variant>
 #include <vector>
 
+#include "common/interrupt.hpp"
 #include "core/lattice.hpp"
 #include "core/lattice_distance.hpp"
 #include "core/string_distance.hpp"
@@ -215,6 +216,7 @@ std::expected<void, DictionaryAlignmentError<SpanReadingError<Reader>>> walk_spa
   };
   // Reads a span into the group unless it is skipped or fails.
   const auto read_into_group = [&](SpanGroup& group, std::uint64_t start, std::uint64_t end) {
+    poll_interrupt();
     const TextSpan span = spans.span(start, end);
     SpanReading<Reader> readings = detail::read_span(reader, span);
     if (!readings) {

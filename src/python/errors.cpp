@@ -52,6 +52,9 @@ void raise_error(const ErrorDescription& error) {
     case ErrorDescription::Kind::Fatal:
       set_error_text(fatal_error_type(), error.text);
       return;
+    case ErrorDescription::Kind::Interrupted:
+      if (!PyErr_Occurred()) PyErr_SetNone(PyExc_KeyboardInterrupt);
+      return;
   }
 }
 

@@ -17,7 +17,8 @@
 namespace orvel::py {
 
 struct ErrorDescription {
-  enum class Kind : std::uint8_t { Value, Memory, Fatal };
+  // Interrupted: the exception a signal handler raised is set already.
+  enum class Kind : std::uint8_t { Value, Memory, Fatal, Interrupted };
 
   Kind kind = Kind::Value;
   std::string text;

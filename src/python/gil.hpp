@@ -8,7 +8,9 @@
 // std::expected<T, E> whose error has a describe() overload (any error with
 // message() becomes a ValueError). The lock is taken again also when the
 // work throws: a FatalError becomes the module's FatalError, std::bad_alloc
-// a MemoryError. run_released() then converts the value with to_python()
+// a MemoryError. On the main thread a pending Ctrl-C stops the work
+// (python/signals.hpp) and its KeyboardInterrupt is the call's exception.
+// run_released() then converts the value with to_python()
 // (python/results.hpp) or raises the error.
 #include <Python.h>
 
@@ -20,6 +22,7 @@
 #include "common/fatal_error.hpp"
 #include "python/errors.hpp"
 #include "python/results.hpp"
+#include "python/signals.hpp"
 
 namespace orvel::py {
 
@@ -52,9 +55,18 @@ auto without_lock(Work&& work) {
   using Of = detail::OutcomeOf<R>;
   using T = typename Of::value_type;
   Outcome<T> outcome = std::unexpected(ErrorDescription{});
+  const bool signals = receives_signals();
   PyThreadState* saved = PyEval_SaveThread();
   try {
-    outcome = Of::wrap(work());
+    if (signals) {
+      PendingSignals check(saved);
+      const InterruptScope scope(&check);
+      outcome = Of::wrap(work());
+    } else {
+      outcome = Of::wrap(work());
+    }
+  } catch (const Interrupted&) {
+    outcome = std::unexpected(ErrorDescription{ErrorDescription::Kind::Interrupted, {}});
   } catch (const FatalError& e) {
     outcome = std::unexpected(ErrorDescription{ErrorDescription::Kind::Fatal, e.what()});
   } catch (const std::bad_alloc&) {
@@ -66,14 +78,15 @@ auto without_lock(Work&& work) {
   return outcome;
 }
 
-// The Python value of an outcome, or nullptr with its exception set.
+// The Python value of an outcome, or nullptr with its exception set. The
+// value is used up: a matrix gives back its memory as it is converted.
 template <class T>
-PyObject* to_python_or_raise(const Outcome<T>& outcome) {
+PyObject* to_python_or_raise(Outcome<T>&& outcome) {
   if (!outcome) {
     raise_error(outcome.error());
     return nullptr;
   }
-  return to_python(*outcome);
+  return to_python(std::move(*outcome));
 }
 
 template <class Work>

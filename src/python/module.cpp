@@ -8,6 +8,7 @@
 #include "python/free_functions.hpp"
 #include "python/module_attributes.hpp"
 #include "python/py_ref.hpp"
+#include "python/signals.hpp"
 
 namespace orvel::py {
 
@@ -79,6 +80,7 @@ int module_exec(PyObject* module) {
     return -1;
   }
   if (fatal_error_type_ready() < 0) return -1;
+  if (!note_main_thread()) return -1;
   return module_body(module);
 }
 

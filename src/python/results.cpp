@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <span>
+#include <utility>
 
 #include "python/py_ref.hpp"
 
@@ -18,13 +19,13 @@ namespace {
 // Each row list is created at its final size and filled in place; `cell`
 // returns a new reference or nullptr with an exception set.
 template <class Cell, class MakeCell>
-PyObject* flat_matrix_to_python(const FlatMatrix<Cell>& matrix, MakeCell cell) {
+PyObject* flat_matrix_to_python(FlatMatrix<Cell>& matrix, MakeCell cell) {
   PyRef rows(PyList_New(static_cast<Py_ssize_t>(matrix.rows())));
   if (!rows) return nullptr;
   for (std::size_t i = 0; i < matrix.rows(); ++i) {
     PyRef row(PyList_New(static_cast<Py_ssize_t>(matrix.cols())));
     if (!row) return nullptr;
-    const std::span<const Cell> cells = matrix.row(i);
+    const std::span<const Cell> cells = std::as_const(matrix).row(i);
     PyObject** items = reinterpret_cast<PyListObject*>(row.get())->ob_item;
     for (std::size_t j = 0; j < cells.size(); ++j) {
       PyObject* value = cell(cells[j]);
@@ -32,6 +33,7 @@ PyObject* flat_matrix_to_python(const FlatMatrix<Cell>& matrix, MakeCell cell) {
       items[j] = value;
     }
     PyList_SET_ITEM(rows.get(), static_cast<Py_ssize_t>(i), row.release());
+    matrix.discard_rows_before(i + 1);
   }
   return rows.release();
 }
@@ -107,10 +109,10 @@ class SharedFloats {
 
 }  // namespace
 
-PyObject* to_python(const FlatMatrix<std::uint64_t>& matrix) {
+PyObject* to_python(FlatMatrix<std::uint64_t>&& matrix) {
   std::uint64_t largest = 0;
   for (std::size_t i = 0; i < matrix.rows(); ++i) {
-    for (const std::uint64_t v : matrix.row(i)) largest = std::max(largest, v);
+    for (const std::uint64_t v : std::as_const(matrix).row(i)) largest = std::max(largest, v);
   }
   if (largest >= SmallCounts::kSmall) return flat_matrix_to_python(matrix, [](std::uint64_t v) { return to_python(v); });
   SmallCounts small;
@@ -118,7 +120,7 @@ PyObject* to_python(const FlatMatrix<std::uint64_t>& matrix) {
   return flat_matrix_to_python(matrix, [&small](std::uint64_t v) { return small.get(v); });
 }
 
-PyObject* to_python(const FlatMatrix<double>& matrix) {
+PyObject* to_python(FlatMatrix<double>&& matrix) {
   SharedFloats floats;
   return flat_matrix_to_python(matrix, [&floats](double v) { return floats.get(v); });
 }

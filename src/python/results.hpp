@@ -13,8 +13,10 @@ namespace orvel::py {
 PyObject* to_python(std::uint64_t count);
 PyObject* to_python(double value);
 PyObject* to_python(bool value);
-// A matrix: one inner list per query.
-PyObject* to_python(const FlatMatrix<std::uint64_t>& matrix);
-PyObject* to_python(const FlatMatrix<double>& matrix);
+// A matrix: one inner list per query. The rows' memory is given back to the
+// system as they are converted, so that a large matrix and its Python lists
+// hardly exist in full at once.
+PyObject* to_python(FlatMatrix<std::uint64_t>&& matrix);
+PyObject* to_python(FlatMatrix<double>&& matrix);
 
 }  // namespace orvel::py

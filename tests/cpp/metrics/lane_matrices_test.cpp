@@ -27,12 +27,25 @@ constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 void expect_cells_match_kernels(const std::vector<ReadingLattice>& queries, const std::vector<ReadingLattice>& choices,
                                 const std::string& label) {
   FlatMatrix<double> sim;
-  best_similarity_cells(queries, choices, sim);
+  best_similarity_cells(queries, choices, sim, {});
   LatticeSimilarityWorkspace similarity;
   for (std::size_t i = 0; i < queries.size(); ++i) {
     for (std::size_t j = 0; j < choices.size(); ++j) {
       ASSERT_EQ(sim[i][j], similarity.best_normalized_similarity(queries[i], choices[j]))
           << label << " similarity " << i << "," << j;
+    }
+  }
+  // Under a cutoff the walks may leave out pairs whose lengths keep them
+  // below it: the values at or above the cutoff are still exact.
+  for (const double c : {0.3, 0.6, 0.85}) {
+    FlatMatrix<double> cut;
+    best_similarity_cells(queries, choices, cut, [c](double bound) { return bound < c; });
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+      for (std::size_t j = 0; j < choices.size(); ++j) {
+        const double exact = sim[i][j];
+        ASSERT_EQ(cut[i][j] >= c ? cut[i][j] : 0.0, exact >= c ? exact : 0.0)
+            << label << " similarity cutoff " << c << " " << i << "," << j;
+      }
     }
   }
   std::vector<Lattice> q, c;
