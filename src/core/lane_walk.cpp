@@ -5,7 +5,6 @@
 
 #include "common/fatal_error.hpp"
 #include "common/interrupt.hpp"
-#include "core/grouped_lists.hpp"
 #include "core/lane_walk_kernel.hpp"
 
 namespace orvel {
@@ -104,11 +103,50 @@ bool StringPack::add(std::span<const std::uint8_t> codes) {
   return true;
 }
 
+namespace {
+
+struct InArc {
+  std::uint32_t source;  // dense
+  std::uint8_t code;
+  friend bool operator<(const InArc& a, const InArc& b) {
+    return a.source != b.source ? a.source < b.source : a.code < b.code;
+  }
+  friend bool operator==(const InArc&, const InArc&) = default;
+};
+
+// The working buffers of WalkGraph::build, kept per thread so that building
+// the graphs of many small lattices allocates only their results.
+struct BuildScratch {
+  std::vector<std::uint8_t> marks;
+  std::vector<std::uint32_t> dense;
+  std::vector<std::uint64_t> nodes;
+  std::vector<std::uint32_t> in_offsets;
+  std::vector<InArc> in_arcs;
+  std::vector<std::uint32_t> longest;
+  std::vector<std::uint32_t> shortest;
+  // ByLength: per node, a table over its prefix lengths shortest..longest of
+  // the state of each length (kNone where no prefix has it).
+  std::vector<std::uint32_t> table_offsets;
+  std::vector<std::uint32_t> state_of_length;
+  std::vector<std::uint32_t> last_use;
+  std::vector<std::uint32_t> release_offsets;
+  std::vector<std::uint32_t> released;
+  std::vector<std::uint32_t> free_slots;
+};
+
+thread_local BuildScratch build_scratch;
+
+// Length tables beyond this many entries are not made (they would cost far
+// more than the states they hold).
+constexpr std::size_t kMaxLengthTable = std::size_t{1} << 22;
+
+}  // namespace
+
 std::optional<WalkGraph> WalkGraph::build(const Lattice& lattice, Form form, SymbolCodes& codes) {
   WalkGraph g;
   g.form_ = form;
-  std::vector<std::uint8_t> marks;
-  if (!mark_useful(lattice, marks)) return g;
+  BuildScratch& b = build_scratch;
+  if (!mark_useful(lattice, b.marks)) return g;
   g.spells_strings_ = true;
   if (lattice.start() == lattice.end()) {
     g.only_empty_ = true;
@@ -117,73 +155,72 @@ std::optional<WalkGraph> WalkGraph::build(const Lattice& lattice, Form form, Sym
   const std::uint64_t start = lattice.start();
   const std::uint64_t end = lattice.end();
 
-  // Useful nodes, densely numbered in ascending order, and the longest path
-  // reaching each.
-  std::vector<std::uint32_t> dense(end - start + 1, kNone);
-  std::vector<std::uint64_t> nodes;
+  // Useful nodes, densely numbered in ascending order, their arcs from
+  // useful nodes (sorted by source, then code, without repeats) and the
+  // shortest and longest path reaching each.
+  b.dense.assign(end - start + 1, kNone);
+  b.nodes.clear();
   for (std::uint64_t u = start; u <= end; ++u) {
-    if (marks[u] == 3) {
-      if (nodes.size() >= kMaxStates) return std::nullopt;
-      dense[u - start] = static_cast<std::uint32_t>(nodes.size());
-      nodes.push_back(u);
+    if (b.marks[u] == 3) {
+      if (b.nodes.size() >= kMaxStates) return std::nullopt;
+      b.dense[u - start] = static_cast<std::uint32_t>(b.nodes.size());
+      b.nodes.push_back(u);
     }
   }
-  const auto node_count = static_cast<std::uint32_t>(nodes.size());
-  struct InArc {
-    std::uint32_t source;  // dense
-    std::uint8_t code;
-  };
-  std::vector<std::uint32_t> in_offsets(node_count + 1, 0);
-  std::vector<InArc> in_arcs;
-  std::vector<std::uint32_t> longest(node_count, 0);
-  std::vector<std::uint32_t> shortest(node_count, 0);
+  const auto node_count = static_cast<std::uint32_t>(b.nodes.size());
+  b.in_offsets.assign(node_count + 1, 0);
+  b.in_arcs.clear();
+  b.longest.assign(node_count, 0);
+  b.shortest.assign(node_count, 0);
   for (std::uint32_t v = 1; v < node_count; ++v) {
-    const std::size_t begin = in_arcs.size();
-    for (const ArcEnd& prev : lattice.incoming_ends(nodes[v])) {
-      if (prev.node < start || dense[prev.node - start] == kNone) continue;
+    const std::size_t begin = b.in_arcs.size();
+    for (const ArcEnd& prev : lattice.incoming_ends(b.nodes[v])) {
+      if (prev.node < start || b.dense[prev.node - start] == kNone) continue;
       const std::optional<std::uint8_t> code = codes.intern(prev.symbol);
       if (!code) return std::nullopt;
-      const std::uint32_t source = dense[prev.node - start];
-      shortest[v] = in_arcs.size() == begin ? shortest[source] + 1 : std::min(shortest[v], shortest[source] + 1);
-      in_arcs.push_back(InArc{source, *code});
-      longest[v] = std::max(longest[v], longest[source] + 1);
+      const std::uint32_t source = b.dense[prev.node - start];
+      b.shortest[v] =
+          b.in_arcs.size() == begin ? b.shortest[source] + 1 : std::min(b.shortest[v], b.shortest[source] + 1);
+      b.longest[v] = std::max(b.longest[v], b.longest[source] + 1);
+      b.in_arcs.push_back(InArc{source, *code});
     }
-    if (longest[v] > kMaxWalkLength) return std::nullopt;
-    std::sort(in_arcs.begin() + static_cast<std::ptrdiff_t>(begin), in_arcs.end(), [](const InArc& a, const InArc& b) {
-      return a.source != b.source ? a.source < b.source : a.code < b.code;
-    });
-    in_arcs.erase(std::unique(in_arcs.begin() + static_cast<std::ptrdiff_t>(begin), in_arcs.end(),
-                              [](const InArc& a, const InArc& b) { return a.source == b.source && a.code == b.code; }),
-                  in_arcs.end());
-    in_offsets[v + 1] = static_cast<std::uint32_t>(in_arcs.size());
+    if (b.longest[v] > kMaxWalkLength) return std::nullopt;
+    const auto first = b.in_arcs.begin() + static_cast<std::ptrdiff_t>(begin);
+    std::sort(first, b.in_arcs.end());
+    b.in_arcs.erase(std::unique(first, b.in_arcs.end()), b.in_arcs.end());
+    b.in_offsets[v + 1] = static_cast<std::uint32_t>(b.in_arcs.size());
   }
-
-  g.shortest_ = shortest[node_count - 1];
-  g.longest_ = longest[node_count - 1];
+  g.shortest_ = b.shortest[node_count - 1];
+  g.longest_ = b.longest[node_count - 1];
 
   // States: one per node (Whole) or per (node, prefix length) (ByLength), in
   // ascending node order, then ascending length; state 0 is the start.
-  std::vector<std::uint32_t> length_offsets;  // ByLength: per node, into lengths / first state
-  std::vector<std::uint32_t> lengths;
+  std::uint32_t states = node_count;
   if (form == Form::ByLength) {
-    length_offsets.assign(node_count + 1, 0);
-    lengths.push_back(0);
-    length_offsets[1] = 1;
-    std::vector<std::uint32_t> merge;
+    b.table_offsets.assign(node_count + 1, 0);
+    for (std::uint32_t v = 0; v < node_count; ++v) {
+      b.table_offsets[v + 1] = b.table_offsets[v] + (b.longest[v] - b.shortest[v] + 1);
+      if (b.table_offsets[v + 1] > kMaxLengthTable) return std::nullopt;
+    }
+    b.state_of_length.assign(b.table_offsets[node_count], kNone);
+    b.state_of_length[0] = 0;
+    states = 1;
     for (std::uint32_t v = 1; v < node_count; ++v) {
-      merge.clear();
-      for (std::uint32_t a = in_offsets[v]; a < in_offsets[v + 1]; ++a) {
-        const std::uint32_t u = in_arcs[a].source;
-        for (std::uint32_t k = length_offsets[u]; k < length_offsets[u + 1]; ++k) merge.push_back(lengths[k] + 1);
+      std::uint32_t* table = b.state_of_length.data() + b.table_offsets[v];
+      for (std::uint32_t a = b.in_offsets[v]; a < b.in_offsets[v + 1]; ++a) {
+        const std::uint32_t u = b.in_arcs[a].source;
+        const std::uint32_t* from = b.state_of_length.data() + b.table_offsets[u];
+        const std::uint32_t shift = b.shortest[u] + 1 - b.shortest[v];
+        for (std::uint32_t k = 0; k <= b.longest[u] - b.shortest[u]; ++k) {
+          if (from[k] != kNone) table[k + shift] = 0;  // a length to number
+        }
       }
-      std::sort(merge.begin(), merge.end());
-      merge.erase(std::unique(merge.begin(), merge.end()), merge.end());
-      if (lengths.size() + merge.size() > kMaxStates) return std::nullopt;
-      lengths.insert(lengths.end(), merge.begin(), merge.end());
-      length_offsets[v + 1] = static_cast<std::uint32_t>(lengths.size());
+      for (std::uint32_t k = 0; k <= b.longest[v] - b.shortest[v]; ++k) {
+        if (table[k] != kNone) table[k] = states++;
+      }
+      if (states > kMaxStates) return std::nullopt;
     }
   }
-  const std::uint32_t states = form == Form::ByLength ? static_cast<std::uint32_t>(lengths.size()) : node_count;
   g.pred_offsets_.assign(1, 0);
   g.pred_offsets_.reserve(states + 1);
   g.pred_offsets_.push_back(0);  // the start has no arcs
@@ -198,67 +235,95 @@ std::optional<WalkGraph> WalkGraph::build(const Lattice& lattice, Form form, Sym
   };
   if (form == Form::Whole) {
     for (std::uint32_t v = 1; v < node_count; ++v) {
-      for (std::uint32_t a = in_offsets[v]; a < in_offsets[v + 1]; ++a) add_arc(in_arcs[a].source, in_arcs[a].code);
+      for (std::uint32_t a = b.in_offsets[v]; a < b.in_offsets[v + 1]; ++a) {
+        add_arc(b.in_arcs[a].source, b.in_arcs[a].code);
+      }
       g.pred_offsets_.push_back(static_cast<std::uint32_t>(g.pred_state_.size()));
     }
     g.ends_.emplace_back(node_count - 1, 0);
   } else {
     for (std::uint32_t v = 1; v < node_count; ++v) {
-      for (std::uint32_t k = length_offsets[v]; k < length_offsets[v + 1]; ++k) {
-        const std::uint32_t length = lengths[k];
-        for (std::uint32_t a = in_offsets[v]; a < in_offsets[v + 1]; ++a) {
-          const std::uint32_t u = in_arcs[a].source;
-          const auto first = lengths.begin() + length_offsets[u];
-          const auto last = lengths.begin() + length_offsets[u + 1];
-          const auto at = std::lower_bound(first, last, length - 1);
-          if (at == last || *at != length - 1) continue;
-          add_arc(static_cast<std::uint32_t>(at - lengths.begin()), in_arcs[a].code);
+      const std::uint32_t* table = b.state_of_length.data() + b.table_offsets[v];
+      for (std::uint32_t length = b.shortest[v]; length <= b.longest[v]; ++length) {
+        if (table[length - b.shortest[v]] == kNone) continue;
+        for (std::uint32_t a = b.in_offsets[v]; a < b.in_offsets[v + 1]; ++a) {
+          const std::uint32_t u = b.in_arcs[a].source;
+          if (length - 1 < b.shortest[u] || length - 1 > b.longest[u]) continue;
+          const std::uint32_t pred = b.state_of_length[b.table_offsets[u] + (length - 1 - b.shortest[u])];
+          if (pred != kNone) add_arc(pred, b.in_arcs[a].code);
         }
         g.pred_offsets_.push_back(static_cast<std::uint32_t>(g.pred_state_.size()));
       }
     }
-    for (std::uint32_t k = length_offsets[node_count - 1]; k < length_offsets[node_count]; ++k) {
-      g.ends_.emplace_back(k, lengths[k]);
+    const std::uint32_t last = node_count - 1;
+    for (std::uint32_t length = b.shortest[last]; length <= b.longest[last]; ++length) {
+      const std::uint32_t state = b.state_of_length[b.table_offsets[last] + (length - b.shortest[last])];
+      if (state != kNone) g.ends_.emplace_back(state, length);
     }
   }
 
   // Column slots: a state's column is needed until its successors (and, in
   // the Whole form, whose walks may take swaps reading two arcs back, their
   // successors) have been made; end columns until the walk is over.
-  std::vector<std::uint32_t> last_use(states);
-  for (std::uint32_t s = 0; s < states; ++s) last_use[s] = s;
+  b.last_use.resize(states);
+  for (std::uint32_t s = 0; s < states; ++s) b.last_use[s] = s;
   for (std::uint32_t s = 1; s < states; ++s) {
     for (std::uint32_t k = g.pred_offsets_[s]; k < g.pred_offsets_[s + 1]; ++k) {
       const std::uint32_t p = g.pred_state_[k];
-      last_use[p] = std::max(last_use[p], s);
+      b.last_use[p] = std::max(b.last_use[p], s);
       if (form == Form::ByLength) continue;
       for (std::uint32_t k2 = g.pred_offsets_[p]; k2 < g.pred_offsets_[p + 1]; ++k2) {
-        last_use[g.pred_state_[k2]] = std::max(last_use[g.pred_state_[k2]], s);
+        b.last_use[g.pred_state_[k2]] = std::max(b.last_use[g.pred_state_[k2]], s);
       }
     }
   }
   for (const auto& [state, length] : g.ends_) {
-    last_use[state] = states;
+    b.last_use[state] = states;
     g.end_states_.push_back(state);
   }
-  std::vector<std::uint32_t> released(states);
-  const std::vector<std::uint32_t> release_offsets = detail::group_by<std::uint32_t>(
-      states + 1, states, [&](std::size_t s) { return last_use[s]; },
-      [&](std::uint32_t slot, std::size_t s) { released[slot] = static_cast<std::uint32_t>(s); });
+  // The states released after each state, by a counting sort on last use.
+  b.release_offsets.assign(states + 2, 0);
+  for (std::uint32_t s = 0; s < states; ++s) ++b.release_offsets[b.last_use[s] + 1];
+  for (std::uint32_t s = 0; s <= states; ++s) b.release_offsets[s + 1] += b.release_offsets[s];
+  b.released.resize(states);
+  for (std::uint32_t s = 0; s < states; ++s) b.released[b.release_offsets[b.last_use[s]]++] = s;
+  // release_offsets[s] now ends the states released at s.
   g.slot_.assign(states, kNone);
-  std::vector<std::uint32_t> free_slots;
+  b.free_slots.clear();
+  std::uint32_t from = 0;
   for (std::uint32_t s = 0; s < states; ++s) {
-    if (free_slots.empty()) {
+    if (b.free_slots.empty()) {
       g.slot_[s] = g.slots_++;
     } else {
-      g.slot_[s] = free_slots.back();
-      free_slots.pop_back();
+      g.slot_[s] = b.free_slots.back();
+      b.free_slots.pop_back();
     }
-    for (std::uint32_t q = release_offsets[s]; q < release_offsets[s + 1]; ++q) {
-      free_slots.push_back(g.slot_[released[q]]);
-    }
+    for (; from < b.release_offsets[s]; ++from) b.free_slots.push_back(g.slot_[b.released[from]]);
   }
   return g;
+}
+
+void WalkGraph::most_codes(std::array<std::uint8_t, 256>& most) const {
+  most.fill(0);
+  std::array<bool, 256> spelt{};
+  for (const std::uint8_t c : codes_) spelt[c] = true;
+  std::vector<std::uint8_t> best(states());
+  for (unsigned code = 0; code < 256; ++code) {
+    if (!spelt[code]) continue;
+    // The most arcs of this code on a path to each state (at most the
+    // longest path, 250).
+    best[0] = 0;
+    for (std::uint32_t s = 1; s < states(); ++s) {
+      std::uint8_t b = 0;
+      for (std::uint32_t k = pred_offsets_[s]; k < pred_offsets_[s + 1]; ++k) {
+        bool has = false;
+        for (std::uint32_t x = code_offsets_[k]; x < code_offsets_[k + 1]; ++x) has = has || codes_[x] == code;
+        b = std::max<std::uint8_t>(b, static_cast<std::uint8_t>(best[pred_state_[k]] + (has ? 1 : 0)));
+      }
+      best[s] = b;
+    }
+    for (const std::uint32_t e : end_states_) most[code] = std::max(most[code], best[e]);
+  }
 }
 
 WalkIsa fastest_walk_isa() {

@@ -130,6 +130,9 @@ class WalkGraph {
   // The lengths of the shortest and the longest string the graph spells.
   std::uint32_t shortest() const { return shortest_; }
   std::uint32_t longest() const { return longest_; }
+  // most[c]: the most times code c occurs in one string of the graph (0 for
+  // codes it never spells). Work: states x arc groups per code it spells.
+  void most_codes(std::array<std::uint8_t, 256>& most) const;
 
  private:
   friend class LaneWalker;

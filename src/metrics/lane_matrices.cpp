@@ -1,6 +1,7 @@
 #include "metrics/lane_matrices.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -146,16 +147,29 @@ struct LanePack {
   std::vector<std::uint32_t> text_of_lane;
   std::uint32_t shortest = 0;
   std::uint32_t longest = 0;
+
+  void add(std::uint32_t text, std::span<const std::uint8_t> codes) {
+    if (pack.size() == 0) shortest = static_cast<std::uint32_t>(codes.size());
+    pack.add(codes);
+    text_of_lane.push_back(text);
+    longest = static_cast<std::uint32_t>(codes.size());
+  }
 };
 
-// Packs of the strings of `texts` (those of `side` that can be packed),
-// shortest strings first, so that a pack's rows are close to its lanes'
-// lengths.
-std::vector<LanePack> make_packs(Side& side, std::span<const std::uint32_t> texts, SymbolCodes& codes) {
-  struct Lane {
-    std::uint32_t text;
-    std::span<const std::uint8_t> codes;
-  };
+// One string to pack: its text and codes, and how often each code occurs in
+// it (pairs of code and count, in `counts`).
+struct Lane {
+  std::uint32_t text;
+  std::span<const std::uint8_t> codes;
+  std::uint32_t first_count = 0;
+  std::uint32_t count_size = 0;
+};
+
+// The strings of `texts` (those of `side` that can be packed), shortest
+// first, so that packs of consecutive lanes have rows close to their lanes'
+// lengths; with `counts`, each lane's code counts go there.
+std::vector<Lane> lanes_of(Side& side, std::span<const std::uint32_t> texts, SymbolCodes& codes,
+                           std::vector<std::pair<std::uint8_t, std::uint8_t>>* counts) {
   std::vector<Lane> lanes;
   for (const std::uint32_t t : texts) {
     const auto& strings = side.strings(t, codes);
@@ -164,44 +178,108 @@ std::vector<LanePack> make_packs(Side& side, std::span<const std::uint32_t> text
   }
   std::stable_sort(lanes.begin(), lanes.end(),
                    [](const Lane& a, const Lane& b) { return a.codes.size() < b.codes.size(); });
-  std::vector<LanePack> packs;
-  for (const Lane& lane : lanes) {
-    if (packs.empty() || packs.back().pack.full()) {
-      packs.emplace_back();
-      packs.back().shortest = static_cast<std::uint32_t>(lane.codes.size());
+  if (counts != nullptr) {
+    std::array<std::uint8_t, 256> seen{};
+    for (Lane& lane : lanes) {
+      lane.first_count = static_cast<std::uint32_t>(counts->size());
+      for (const std::uint8_t c : lane.codes) ++seen[c];
+      for (const std::uint8_t c : lane.codes) {
+        if (seen[c] != 0) counts->emplace_back(c, seen[c]);
+        seen[c] = 0;
+      }
+      lane.count_size = static_cast<std::uint32_t>(counts->size()) - lane.first_count;
     }
-    packs.back().pack.add(lane.codes);
-    packs.back().text_of_lane.push_back(lane.text);
-    packs.back().longest = static_cast<std::uint32_t>(lane.codes.size());
   }
-  return packs;
+  return lanes;
 }
 
-// Runs every pack of `packed_texts` (texts of `packed`) through the graph of
-// every text of `walked_texts`, but for pairs that skip(pack, graph) says
-// the lengths alone make worthless; fold(pack, walked text, graph, walk
-// result) sees every walk. Pairs whose walked text has no graph are left to
-// the caller.
-template <class Skip, class Fold>
+// What bounds the values of a walked graph's strings: their lengths, and
+// how often each code can occur in one of them.
+struct GraphProfile {
+  std::uint32_t shortest = 0;
+  std::uint32_t longest = 0;
+  std::array<std::uint8_t, 256> most{};
+};
+
+// Runs every lane of `packed_texts` (texts of `packed`), in packs of 64,
+// through the graph of every text of `walked_texts`; fold(pack, walked
+// text, graph, walk result) sees every walk. Pairs whose walked text has no
+// graph are left to the caller. A filter leaves out lanes whose values the
+// lengths or codes alone show to be worthless: keep.length(la, profile)
+// false for lanes of la symbols, keep.lane(lane, its code counts, profile)
+// false for one lane. Where walks cost more than looking at each lane
+// (Keep::kByLane), each graph gets packs of the lanes it keeps; otherwise
+// the packs stay, and a pack none of whose lengths is kept is left out.
+template <class Keep, class Fold>
 void walk_all(Side& packed, std::span<const std::uint32_t> packed_texts, Side& walked,
               std::span<const std::uint32_t> walked_texts, SymbolCodes& codes, bool swaps, LaneWalker& walker,
-              Skip skip, Fold fold) {
+              const Keep* keep, Fold fold) {
   if (packed_texts.empty() || walked_texts.empty()) return;
-  const std::vector<LanePack> packs = make_packs(packed, packed_texts, codes);
-  if (packs.empty()) return;
+  std::vector<std::pair<std::uint8_t, std::uint8_t>> counts;
+  const std::vector<Lane> lanes = lanes_of(packed, packed_texts, codes, keep != nullptr ? &counts : nullptr);
+  if (lanes.empty()) return;
   std::vector<const WalkGraph*> graphs;
   graphs.reserve(walked_texts.size());
   for (const std::uint32_t w : walked_texts) {
     const auto& graph = walked.graph(w, codes);
     graphs.push_back(graph ? &*graph : nullptr);
   }
-  for (const LanePack& lp : packs) {
-    for (std::size_t k = 0; k < walked_texts.size(); ++k) {
-      if (graphs[k] == nullptr || skip(lp, *graphs[k])) continue;
-      poll_interrupt();
-      const std::span<const std::uint8_t> result = walker.walk(lp.pack, *graphs[k], swaps);
-      fold(lp, walked_texts[k], *graphs[k], result);
+  if (keep == nullptr || !Keep::kByLane) {
+    std::vector<LanePack> packs;
+    for (const Lane& lane : lanes) {
+      if (packs.empty() || packs.back().pack.full()) packs.emplace_back();
+      packs.back().add(lane.text, lane.codes);
     }
+    GraphProfile profile;
+    for (const LanePack& lp : packs) {
+      for (std::size_t k = 0; k < walked_texts.size(); ++k) {
+        if (graphs[k] == nullptr) continue;
+        if (keep != nullptr) {
+          profile.shortest = graphs[k]->shortest();
+          profile.longest = graphs[k]->longest();
+          bool any = false;
+          for (std::uint32_t la = lp.shortest; la <= lp.longest && !any; ++la) any = keep->length(la, profile);
+          if (!any) continue;
+        }
+        poll_interrupt();
+        fold(lp, walked_texts[k], *graphs[k], walker.walk(lp.pack, *graphs[k], swaps));
+      }
+    }
+    return;
+  }
+  // The lanes of each length: lanes are sorted by length.
+  std::array<std::uint32_t, kMaxWalkLength + 2> length_begin{};
+  for (const Lane& lane : lanes) ++length_begin[lane.codes.size() + 1];
+  for (std::size_t l = 0; l <= kMaxWalkLength; ++l) length_begin[l + 1] += length_begin[l];
+  LanePack lp;
+  GraphProfile profile;
+  for (std::size_t k = 0; k < walked_texts.size(); ++k) {
+    if (graphs[k] == nullptr) continue;
+    profile.shortest = graphs[k]->shortest();
+    profile.longest = graphs[k]->longest();
+    bool profiled = false;
+    const auto walk = [&] {
+      poll_interrupt();
+      fold(lp, walked_texts[k], *graphs[k], walker.walk(lp.pack, *graphs[k], swaps));
+      lp.pack.clear();
+      lp.text_of_lane.clear();
+    };
+    for (std::uint32_t la = 1; la <= kMaxWalkLength; ++la) {
+      if (length_begin[la] == length_begin[la + 1] || !keep->length(la, profile)) continue;
+      if (!profiled) {
+        graphs[k]->most_codes(profile.most);
+        profiled = true;
+      }
+      for (std::uint32_t at = length_begin[la]; at < length_begin[la + 1]; ++at) {
+        const Lane& lane = lanes[at];
+        if constexpr (Keep::kByLane) {
+          if (!keep->lane(lane, std::span(counts).subspan(lane.first_count, lane.count_size), profile)) continue;
+        }
+        lp.add(lane.text, lane.codes);
+        if (lp.pack.full()) walk();
+      }
+    }
+    if (lp.pack.size() > 0) walk();
   }
 }
 
@@ -212,6 +290,43 @@ void split_packable(Side& side, SymbolCodes& codes, std::vector<std::uint32_t>& 
     (side.strings(t, codes) ? packable : rest).push_back(t);
   }
 }
+
+// The similarity filter of walk_all: a lane of la symbols against a string
+// of lb scores 1 - d / M, with M = max(la, lb) and d >= |la - lb|, and
+// d >= M - m where m counts the symbols the two have in common, at most
+// those of the lane with each symbol counted as often as the graph's
+// strings can have it. A bound 1 - (M - x) / M is worth something from
+// x = needed[M] on.
+struct SimilarityFilter {
+  static constexpr bool kByLane = true;
+  const std::array<std::uint32_t, kMaxWalkLength + 1>& needed;
+  bool length(std::uint32_t la, const GraphProfile& graph) const {
+    const std::uint32_t lb = std::clamp(la, graph.shortest, graph.longest);
+    return std::min(la, lb) >= needed[std::max(la, lb)];
+  }
+  bool lane(const Lane& lane, std::span<const std::pair<std::uint8_t, std::uint8_t>> counts,
+            const GraphProfile& graph) const {
+    const std::uint32_t wanted = needed[std::max(static_cast<std::uint32_t>(lane.codes.size()), graph.shortest)];
+    std::uint32_t common = 0;
+    for (const auto& [code, count] : counts) {
+      common += std::min(count, graph.most[code]);
+      if (common >= wanted) return true;
+    }
+    return false;
+  }
+};
+
+// The distance filter of walk_all: a lane of la symbols and a string of lb
+// are at least |la - lb| apart. Distance walks are cheap: packs are left out
+// by their lengths alone.
+struct DistanceFilter {
+  static constexpr bool kByLane = false;
+  std::uint64_t cutoff;
+  bool length(std::uint32_t la, const GraphProfile& graph) const {
+    const std::uint32_t lb = std::clamp(la, graph.shortest, graph.longest);
+    return (la > lb ? la - lb : lb - la) <= cutoff;
+  }
+};
 
 // Which cells of a matrix the walks covered; the rest go to the lattice
 // kernels. A pair is walked in the primary packing when its packed-side text
@@ -234,11 +349,10 @@ struct Coverage {
 // The walks of a matrix over two sides: the primary packing (the cheaper
 // side packed), then the texts of the packed side that could not be packed,
 // walked against packs of the other side. visit(i, j, lane pack, lane,
-// graph, result) folds one lane of one walk into cell (i, j); skip(lane
-// pack, graph) may leave out a walk whose values the lengths alone show to
-// be worthless.
-template <class Skip, class Visit>
-Coverage walk_matrix(Side& queries, Side& choices, bool swaps, Skip skip, Visit visit) {
+// graph, result) folds one lane of one walk into cell (i, j); a filter
+// (see walk_all) may leave out lanes whose values are worthless.
+template <class Keep, class Visit>
+Coverage walk_matrix(Side& queries, Side& choices, bool swaps, const Keep* keep, Visit visit) {
   SymbolCodes codes;
   LaneWalker walker;
   Coverage coverage;
@@ -276,7 +390,7 @@ Coverage walk_matrix(Side& queries, Side& choices, bool swaps, Skip skip, Visit 
     std::vector<std::uint8_t>& w_flags = primary ? coverage.walked_ : coverage.walked_again_;
     for (const std::uint32_t p : p_texts) p_flags[p] = 1;
     for (const std::uint32_t w : w_texts) w_flags[w] = w_side.graph(w, codes) ? 1 : 0;
-    walk_all(p_side, p_texts, w_side, w_texts, codes, swaps, walker, skip,
+    walk_all(p_side, p_texts, w_side, w_texts, codes, swaps, walker, keep,
              [&](const LanePack& lp, std::uint32_t w, const WalkGraph& graph, std::span<const std::uint8_t> result) {
                for (std::size_t lane = 0; lane < lp.pack.size(); ++lane) {
                  const auto [i, j] = cell(lp.text_of_lane[lane], w, primary);
@@ -310,19 +424,18 @@ void best_similarity_cells(std::span<const ReadingLattice> queries, std::span<co
   if (queries.empty() || choices.empty()) return;
   Side q(lattices_of(queries), WalkGraph::Form::ByLength);
   Side c(lattices_of(choices), WalkGraph::Form::ByLength);
-  // A lane of length la against strings of length lb scores at most
-  // 1 - |la - lb| / max(la, lb); a walk whose every lane and length stay at
-  // bounds the caller calls worthless is left out.
-  const auto skip = [&](const LanePack& lp, const WalkGraph& graph) {
-    if (!worthless) return false;
-    double bound = 0.0;
-    for (const auto& [state, lb] : graph.ends()) {
-      const std::uint32_t la = lb < lp.shortest ? lp.shortest : std::min(lb, lp.longest);
-      bound = std::max(bound, normalized_similarity_from_distance(la > lb ? la - lb : lb - la, la, lb));
+  // Under a cutoff, lanes whose bounds the caller calls worthless are left
+  // out (SimilarityFilter).
+  std::array<std::uint32_t, kMaxWalkLength + 1> needed{};
+  if (worthless) {
+    for (std::uint32_t m = 1; m <= kMaxWalkLength; ++m) {
+      std::uint32_t x = 0;
+      while (x <= m && worthless(normalized_similarity_from_distance(m - x, m, m))) ++x;
+      needed[m] = x;
     }
-    return worthless(bound);
-  };
-  const Coverage covered = walk_matrix(q, c, false, skip,
+  }
+  const SimilarityFilter keep{needed};
+  const Coverage covered = walk_matrix(q, c, false, worthless ? &keep : nullptr,
               [&](std::size_t i, std::size_t j, const StringPack& pack, std::size_t lane, const WalkGraph& graph,
                   std::span<const std::uint8_t> result) {
                 // The best of 1 - d / max(la, lb) over the lengths lb of the
@@ -372,16 +485,9 @@ void lattice_distance_cells(std::span<const Lattice> queries, std::span<const La
   if (queries.empty() || choices.empty()) return;
   Side q(lattices_of(queries), WalkGraph::Form::Whole);
   Side c(lattices_of(choices), WalkGraph::Form::Whole);
-  // Every string of a lane and of the graph differ in length by at least the
-  // gap between their ranges: beyond a cutoff, the walk is left out.
-  const auto skip = [&](const LanePack& lp, const WalkGraph& graph) {
-    if (!cutoff) return false;
-    const std::uint64_t gap = lp.longest < graph.shortest() ? graph.shortest() - lp.longest
-                              : graph.longest() < lp.shortest ? lp.shortest - graph.longest()
-                                                              : 0;
-    return gap > *cutoff;
-  };
-  const Coverage covered = walk_matrix(q, c, damerau, skip,
+  // Under a cutoff, packs whose lengths put them beyond it are left out.
+  const DistanceFilter keep{cutoff.value_or(0)};
+  const Coverage covered = walk_matrix(q, c, damerau, cutoff ? &keep : nullptr,
               [&](std::size_t i, std::size_t j, const StringPack&, std::size_t lane, const WalkGraph&,
                   std::span<const std::uint8_t> result) {
                 std::uint64_t& cell = cells.at(i, j);
