@@ -401,6 +401,24 @@ Coverage walk_matrix(Side& queries, Side& choices, bool swaps, const Keep* keep,
   return coverage;
 }
 
+// The best of 1 - d / max(la, lb) over the lengths lb of a walked graph's
+// strings, for one lane of its walk, compared as fractions (max - d) / max.
+double lane_similarity(const StringPack& pack, std::size_t lane, const WalkGraph& graph,
+                       std::span<const std::uint8_t> result) {
+  const std::uint32_t la = pack.length(lane);
+  std::uint32_t best_num = 0, best_den = 1;
+  const auto ends = graph.ends();
+  for (std::size_t e = 0; e < ends.size(); ++e) {
+    const std::uint32_t longer = std::max(la, ends[e].second);
+    const std::uint32_t num = longer - result[e * kWalkLanes + lane];
+    if (static_cast<std::uint64_t>(num) * best_den > static_cast<std::uint64_t>(best_num) * longer) {
+      best_num = num;
+      best_den = longer;
+    }
+  }
+  return normalized_similarity_from_distance(best_den - best_num, best_den, best_den);
+}
+
 std::vector<const Lattice*> lattices_of(std::span<const ReadingLattice> sets) {
   std::vector<const Lattice*> out;
   out.reserve(sets.size());
@@ -438,22 +456,8 @@ void best_similarity_cells(std::span<const ReadingLattice> queries, std::span<co
   const Coverage covered = walk_matrix(q, c, false, worthless ? &keep : nullptr,
               [&](std::size_t i, std::size_t j, const StringPack& pack, std::size_t lane, const WalkGraph& graph,
                   std::span<const std::uint8_t> result) {
-                // The best of 1 - d / max(la, lb) over the lengths lb of the
-                // walked strings, compared as fractions (max - d) / max.
-                const std::uint32_t la = pack.length(lane);
-                std::uint32_t best_num = 0, best_den = 1;
-                const auto ends = graph.ends();
-                for (std::size_t e = 0; e < ends.size(); ++e) {
-                  const std::uint32_t longer = std::max(la, ends[e].second);
-                  const std::uint32_t num = longer - result[e * kWalkLanes + lane];
-                  if (static_cast<std::uint64_t>(num) * best_den > static_cast<std::uint64_t>(best_num) * longer) {
-                    best_num = num;
-                    best_den = longer;
-                  }
-                }
-                const double value = normalized_similarity_from_distance(best_den - best_num, best_den, best_den);
                 double& cell = cells.at(i, j);
-                cell = std::max(cell, value);
+                cell = std::max(cell, lane_similarity(pack, lane, graph, result));
               });
   LatticeSimilarityWorkspace workspace;
   for (std::size_t i = 0; i < queries.size(); ++i) {
@@ -472,10 +476,46 @@ void best_similarity_cells(std::span<const ReadingLattice> queries, std::span<co
 }
 
 double best_similarity(const ReadingLattice& left, const ReadingLattice& right) {
-  FlatMatrix<double> cells;
-  best_similarity_cells(std::span<const ReadingLattice>(&left, 1), std::span<const ReadingLattice>(&right, 1), cells,
-                        {});
-  return cells.at(0, 0);
+  if (left.contains_empty() && right.contains_empty()) return 1.0;
+  const TextShape shapes[2] = {shape_of(left.lattice), shape_of(right.lattice)};
+  if (!shapes[0].has_strings || !shapes[1].has_strings) return 0.0;
+  const Lattice* lattices[2] = {&left.lattice, &right.lattice};
+  // The side that costs less to pack is packed, as in a matrix; the other
+  // way round when that fails, the lattice kernel when neither fits.
+  const auto work = [&](int p) {
+    const TextShape& packed = shapes[p];
+    const TextShape& walked = shapes[1 - p];
+    if (!fits_pack(packed) || walked.longest > kMaxWalkLength) return std::numeric_limits<double>::infinity();
+    const double strings = static_cast<double>(packed.paths);
+    const double chars = strings * static_cast<double>(packed.longest);
+    const double states = static_cast<double>(walked.split_states);
+    return chars + 8 * states + std::ceil(strings / kWalkLanes) * static_cast<double>(packed.longest) * states;
+  };
+  const int first = work(0) <= work(1) ? 0 : 1;
+  thread_local LaneWalker walker;
+  for (const int p : {first, 1 - first}) {
+    if (std::isinf(work(p))) continue;
+    SymbolCodes codes;
+    const std::optional<CodedStrings> strings = lattice_codes(*lattices[p], codes, kMaxPackedStrings, kMaxWalkLength);
+    if (!strings || strings->size() == 0) continue;
+    const std::optional<WalkGraph> graph = WalkGraph::build(*lattices[1 - p], WalkGraph::Form::ByLength, codes);
+    if (!graph || !graph->spells_strings() || graph->only_empty()) continue;
+    double best = 0.0;
+    StringPack pack;
+    const auto walk = [&] {
+      const std::span<const std::uint8_t> result = walker.walk(pack, *graph);
+      for (std::size_t lane = 0; lane < pack.size(); ++lane) best = std::max(best, lane_similarity(pack, lane, *graph, result));
+      pack.clear();
+    };
+    for (std::size_t k = 0; k < strings->size(); ++k) {
+      pack.add((*strings)[k]);
+      if (pack.full()) walk();
+    }
+    if (pack.size() > 0) walk();
+    return best;
+  }
+  LatticeSimilarityWorkspace workspace;
+  return workspace.best_normalized_similarity(left, right);
 }
 
 void lattice_distance_cells(std::span<const Lattice> queries, std::span<const Lattice> choices, bool damerau,

@@ -33,6 +33,10 @@ void expect_cells_match_kernels(const std::vector<ReadingLattice>& queries, cons
     for (std::size_t j = 0; j < choices.size(); ++j) {
       ASSERT_EQ(sim[i][j], similarity.best_normalized_similarity(queries[i], choices[j]))
           << label << " similarity " << i << "," << j;
+      // The pairwise form takes its own way through the walks.
+      if ((i + j) % 3 == 0) {
+        ASSERT_EQ(best_similarity(queries[i], choices[j]), sim[i][j]) << label << " pair";
+      }
     }
   }
   // Under a cutoff the walks may leave out pairs whose lengths keep them
