@@ -108,6 +108,45 @@ std::expected<std::optional<std::uint64_t>, FstError> FstMap::get(std::string_vi
   return sum;
 }
 
+std::expected<FstMap::Cursor, FstError> FstMap::cursor() const {
+  Cursor cursor;
+  cursor.area_ = area_of(bytes_, version_);
+  auto root = Node::decode(cursor.area_, root_);
+  if (!root) return std::unexpected(root.error());
+  cursor.node_ = *root;
+  return cursor;
+}
+
+// One turn of get()'s loop.
+std::expected<bool, FstError> FstMap::Cursor::step(std::uint8_t byte) {
+  if (!alive_) return false;
+  const std::size_t i = node_.find(byte);
+  if (i == Node::kCorrupt) {
+    FstError e = error_of(FstError::Kind::InvalidIndex);
+    e.address = node_.address();
+    return std::unexpected(e);
+  }
+  if (i == node_.size()) {
+    alive_ = false;
+    return false;
+  }
+  auto t = node_.transition(i);
+  if (!t) return std::unexpected(t.error());
+  if (!add_output(sum_, t->output)) return std::unexpected(overflow_at(node_.address()));
+  auto next = Node::decode(area_, t->target);
+  if (!next) return std::unexpected(next.error());
+  node_ = *next;
+  return true;
+}
+
+// The end of get().
+std::expected<std::optional<std::uint64_t>, FstError> FstMap::Cursor::value() const {
+  if (!node_.is_final()) return std::nullopt;
+  std::uint64_t sum = sum_;
+  if (!add_output(sum, node_.final_output())) return std::unexpected(overflow_at(node_.address()));
+  return sum;
+}
+
 std::expected<void, FstError> FstMap::visit_all(VisitFn fn, void* context, std::uint64_t max_key_bytes) const {
   const NodeArea area = area_of(bytes_, version_);
   std::uint64_t visited = 0;

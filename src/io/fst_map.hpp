@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "io/fst_error.hpp"
+#include "io/fst_node.hpp"
 
 namespace orvel::io {
 
@@ -44,6 +45,33 @@ class FstMap {
   // The value of `key`, or nullopt when it is not a key. Errors only for a
   // damaged map.
   std::expected<std::optional<std::uint64_t>, FstError> get(std::string_view key) const;
+
+  // A walk from the root one input byte at a time, for the lookups of keys
+  // that share their first bytes (the surfaces that start at one place of a
+  // text): each byte costs one transition instead of a lookup from the
+  // root. After the bytes of a key, value() is what get(key) gives, and a
+  // step fails where get() of the bytes walked would fail (a damaged map
+  // only).
+  class Cursor {
+   public:
+    // Whether some key starts with the bytes walked.
+    bool alive() const noexcept { return alive_; }
+    // Follows one byte; false (and no longer alive) when no key continues
+    // with it.
+    std::expected<bool, FstError> step(std::uint8_t byte);
+    // The value of the bytes walked when they are a key; for a cursor that
+    // is alive.
+    std::expected<std::optional<std::uint64_t>, FstError> value() const;
+
+   private:
+    friend class FstMap;
+    fst::NodeArea area_;
+    fst::Node node_;
+    std::uint64_t sum_ = 0;
+    bool alive_ = true;
+  };
+  // A cursor at the root: O(1).
+  std::expected<Cursor, FstError> cursor() const;
 
   // Calls visit(std::string_view key, std::uint64_t value) for every key in
   // ascending (unsigned) byte order; the empty key, if present, comes first.

@@ -195,6 +195,34 @@ std::expected<std::vector<std::string>, IndexedPayloadError> decode_readings_rec
   return readings;
 }
 
+bool decode_reading_views(std::span<const std::uint8_t> payload, std::uint64_t readings_start, std::uint64_t value,
+                          const IndexedPayloadFormat& format, std::vector<std::string_view>& out) {
+  // decode_readings_record's bounds, in the same order.
+  const std::uint64_t size = payload.size();
+  const std::uint8_t* bytes = payload.data();
+  if (value > std::numeric_limits<std::uint64_t>::max() - readings_start || readings_start + value >= size) {
+    return false;
+  }
+  const std::uint64_t record = readings_start + value;
+  if (size - record < 4) return false;
+  const std::uint32_t count = load_u32_le(bytes + record);
+  if (count > format.max_reading_count) return false;
+  const std::size_t before = out.size();
+  std::uint64_t at = record + 4;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (size - at < 4) break;
+    const std::uint32_t len = load_u32_le(bytes + at);
+    if (len > format.max_reading_bytes) break;
+    at += 4;
+    if (size - at < len) break;
+    out.emplace_back(reinterpret_cast<const char*>(bytes + at), len);
+    at += len;
+  }
+  if (out.size() - before == count) return true;
+  out.resize(before);
+  return false;
+}
+
 std::optional<std::size_t> first_duplicate(std::span<const std::string> readings) {
   const std::size_t n = readings.size();
   if (n <= 8) {

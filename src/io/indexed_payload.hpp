@@ -109,6 +109,13 @@ std::expected<std::vector<std::string>, IndexedPayloadError> decode_readings_rec
     std::span<const std::uint8_t> payload, std::uint64_t readings_start, std::uint64_t value,
     const IndexedPayloadFormat& format);
 
+// The readings of decode_readings_record appended to `out` as views of
+// `payload`, or false (with `out` as it was) where that function fails for
+// any reason but the UTF-8 of a reading, which is not checked: for records
+// that were decoded once already (see IndexedPayload::reading_views_at).
+bool decode_reading_views(std::span<const std::uint8_t> payload, std::uint64_t readings_start, std::uint64_t value,
+                          const IndexedPayloadFormat& format, std::vector<std::string_view>& out);
+
 // The index of the first reading equal to an earlier one, if any.
 std::optional<std::size_t> first_duplicate(std::span<const std::string> readings);
 
@@ -136,6 +143,15 @@ class IndexedPayload {
   // Exact lookup of a surface: its decoded readings, or nullopt.
   std::expected<std::optional<std::vector<std::string>>, IndexedPayloadError> lookup(
       std::string_view surface) const;
+
+  // The readings of the record that an fst value points at, appended to
+  // `out` as views of the payload, without copying them; false (with `out`
+  // as it was) where readings_at fails. Only for a payload whose entries
+  // passed validate_indexed_entries: the record's bounds are checked again,
+  // but not its UTF-8, which that check has vouched for. O(readings).
+  bool reading_views_at(std::uint64_t value, std::vector<std::string_view>& out) const {
+    return decode_reading_views(payload(), readings_start_, value, format_, out);
+  }
 
  private:
   IndexedPayload(IndexedPayloadFormat format, FstMap fst, std::shared_ptr<const std::vector<std::uint8_t>> payload,

@@ -98,11 +98,11 @@ class SegmentedLattice {
 
   std::expected<std::optional<Lattice>, JaLatticeError> finish() && {
     if (builder_.empty()) return std::optional<Lattice>();
-    auto lattice = std::move(builder_).into_lattice();
-    if (!lattice) return std::unexpected(std::move(lattice.error()));
     // The builder gives every path its own nodes; the reduced lattice spells
     // the same strings with nodes that grow with the text, not the paths.
-    return std::optional<Lattice>(reduce_reading_lattice(std::move(*lattice)));
+    auto lattice = std::move(builder_).into_reduced_lattice();
+    if (!lattice) return std::unexpected(std::move(lattice.error()));
+    return std::optional<Lattice>(std::move(*lattice));
   }
 
  private:
@@ -201,11 +201,10 @@ class RomajiSetLattice {
   ReadingLattice finish() && {
     const bool also_empty = builder_.has_empty_reading() && builder_.has_nonempty_reading();
     if (also_empty) builder_.drop_empty_reading();
-    auto lattice = std::move(builder_).into_lattice();
+    const bool reduced = lists_ > 1 && form_ != SpanLatticeForm::Built;
+    auto lattice = reduced ? std::move(builder_).into_reduced_lattice() : std::move(builder_).into_lattice();
     if (!lattice) throw FatalError("valid romaji set lattice: " + lattice.error().message());
-    if (lists_ <= 1) return ReadingLattice{std::move(*lattice), also_empty};
-    if (form_ == SpanLatticeForm::Built) return ReadingLattice{std::move(*lattice), also_empty};
-    return ReadingLattice{reduce_reading_lattice(std::move(*lattice)), also_empty};
+    return ReadingLattice{std::move(*lattice), also_empty};
   }
 
  private:

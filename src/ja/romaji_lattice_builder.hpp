@@ -5,20 +5,19 @@
 // the vowel is all that later steps can depend on; so at most six nodes stay
 // open and the lattice grows with steps times alternatives, never with their
 // product.
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <span>
-#include <string>
-#include <tuple>
-#include <unordered_map>
-#include <set>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 #include "core/lattice.hpp"
 #include "ja/ja_lattice_error.hpp"
+#include "ja/pair_table.hpp"
 #include "ja/romaji_segment.hpp"
 #include "ja/romaji_steps.hpp"
+#include "ja/sequence_table.hpp"
 
 namespace orvel::ja {
 
@@ -26,15 +25,6 @@ namespace orvel::ja {
 struct FrontierState {
   std::uint64_t node = 0;
   LastVowel last_vowel = LastVowel::None;
-};
-
-// One alternative of one step leaving one frontier node.
-struct RomajiTransition {
-  std::vector<std::uint32_t> symbols;
-  std::uint64_t from_node = 0;
-  LastVowel last_vowel = LastVowel::None;  // after the alternative
-
-  static RomajiTransition make(std::string_view alternative, const FrontierState& state);
 };
 
 class RomajiLatticeBuilder {
@@ -50,7 +40,8 @@ class RomajiLatticeBuilder {
   static constexpr std::uint64_t kEndPlaceholder = UINT64_MAX;
 
   // Adds the romaji strings of one unit list. Errors: MissingRomajiVariant,
-  // leaving the builder unchanged.
+  // leaving the builder unchanged. O(units x alternatives), no allocation
+  // once the buffers have grown.
   std::expected<void, JaLatticeError> add_units(std::span<const Unit> units);
   // The same for the steps of a unit list (romaji_steps_from_units).
   void add_steps(std::span<const RomajiStep> steps);
@@ -60,13 +51,13 @@ class RomajiLatticeBuilder {
   // graph spells at least one string, none of them empty.
   void add_graph(std::span<const Arc> arcs, std::uint64_t node_count);
 
-  // Frontier-major, alternative-minor.
-  static std::vector<RomajiTransition> transitions(std::span<const FrontierState> frontier, const RomajiStep& step);
-
   // NoReadings when nothing was added; the one-node lattice when only empty
   // unit lists were; InvalidLattice (MixedEmptyAndNonEmptyPaths) when empty
   // and non-empty ones met.
   std::expected<Lattice, JaLatticeError> into_lattice() &&;
+  // into_lattice, then reduce_reading_lattice (ja/romaji_lattice_reduction.hpp),
+  // without making the unreduced lattice where the reduction replaces it.
+  std::expected<Lattice, JaLatticeError> into_reduced_lattice() &&;
 
   // Leaves the empty string out of the finished lattice (the caller keeps it
   // aside); for a builder that also has non-empty strings.
@@ -79,14 +70,44 @@ class RomajiLatticeBuilder {
   bool empty() const { return !has_empty_reading_ && !has_nonempty_reading_; }
 
  private:
+  // The steps of the unit list being added: each a range of variants (none
+  // for the long-vowel mark), each variant a range of symbols with the last
+  // lowercase vowel among them (None when it has none).
+  struct Step {
+    bool long_vowel = false;
+    std::uint32_t first_variant = 0;
+    std::uint32_t variant_count = 0;
+  };
+  struct Variant {
+    std::uint32_t first_symbol = 0;
+    std::uint32_t symbol_count = 0;
+    LastVowel own_vowel = LastVowel::None;
+  };
+  struct StepSink;
+  // The open nodes after a step: at most one per last vowel.
+  struct Frontier {
+    std::array<FrontierState, 6> states;
+    std::size_t size = 0;
+    std::span<const FrontierState> view() const { return {states.data(), size}; }
+  };
+
+  void clear_steps();
+  void push_variant(std::string_view text);
+  // Adds the strings of steps_ (see add_steps).
+  void add_collected_steps();
   // One step from `frontier`: its chains into new vowel nodes, whose states
   // are returned, or into the end for the last step.
-  std::vector<FrontierState> add_step(std::span<const FrontierState> frontier, const RomajiStep& step, bool last);
-  void add_shared_steps(std::span<const RomajiStep> steps);
-  std::uint32_t step_id(const RomajiStep& step);
+  Frontier add_step(std::span<const FrontierState> frontier, const Step& step, bool last);
+  void add_shared_steps();
+  std::uint32_t step_id(const Step& step);
+  // Calls f(from_node, symbols, symbol_count, last_vowel_after) for each
+  // alternative of `step` from each node of `frontier`, frontier-major and
+  // alternative-minor.
+  template <class F>
+  void for_each_move(std::span<const FrontierState> frontier, const Step& step, F&& f) const;
 
-  // Adds the arcs of one transition's chain ending at `last_dst`.
-  void add_chain(const RomajiTransition& transition, std::uint64_t last_dst);
+  // Adds the arcs of one alternative's chain from `src` ending at `last_dst`.
+  void add_chain(std::uint64_t src, const std::uint32_t* symbols, std::uint32_t count, std::uint64_t last_dst);
   // Whether a one-symbol arc between existing nodes is already there (and
   // notes it otherwise).
   bool seen_arc(const Arc& arc);
@@ -99,17 +120,21 @@ class RomajiLatticeBuilder {
   std::vector<std::uint32_t> start_end_symbols_;
   bool has_empty_reading_ = false;
   bool has_nonempty_reading_ = false;
+  std::vector<Step> steps_;
+  std::vector<Variant> variants_;
+  std::vector<std::uint32_t> symbols_;
 
   // Prefix sharing: the distinct steps seen, the trie of step sequences
-  // (child of (node, step, last) -> node), each node's frontier, and the
-  // arcs into the end from any node (a shared frontier node can reach the
-  // end through several last steps).
+  // (child of (node, step, last) -> node), each node's frontier (a range
+  // of trie_states_), and the arcs into the end from any node (a shared
+  // frontier node can reach the end through several last steps).
   bool share_prefixes_ = false;
-  std::unordered_map<std::string, std::uint32_t> step_ids_;
-  std::unordered_map<std::uint64_t, std::uint32_t> trie_children_;
-  std::vector<std::vector<FrontierState>> trie_frontiers_;
-  std::set<std::pair<std::uint64_t, std::uint32_t>> end_arcs_;
-  std::string step_key_;
+  SequenceTable step_ids_;
+  std::vector<std::uint32_t> step_key_;
+  PairTable trie_children_;
+  std::vector<std::uint32_t> trie_offsets_;
+  std::vector<FrontierState> trie_states_;
+  PairTable end_arcs_;
 };
 
 }  // namespace orvel::ja

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/fatal_error.hpp"
 #include "ja/sequence_table.hpp"
 
 namespace orvel::ja {
@@ -162,36 +163,42 @@ class Reducer {
   // false for a lattice that reduce_reading_lattice leaves as it is (no
   // non-empty string, an unreachable end, or too many nodes or arcs).
   bool trimmed_graph(const Lattice& lattice, Graph& g) {
-    if (lattice.start() == lattice.end() || lattice.node_count() > kMaxSmall || lattice.arcs().size() > kMaxSmall) {
-      return false;
+    return trimmed_graph(lattice.node_count(), lattice.start(), lattice.end(), lattice.arcs(), g);
+  }
+  // The same for the arcs of a lattice (as Lattice::from_edges accepts
+  // them). Once sorted by source, the arcs are read in that order to mark
+  // the nodes reached from the start (a source is marked before its arcs
+  // are read, as every arc ascends) and backwards to mark those that reach
+  // the end; the renumbering keeps the order.
+  bool trimmed_graph(std::uint64_t n, std::uint64_t start, std::uint64_t end, std::span<const Arc> arcs, Graph& g) {
+    if (start == end || n > kMaxSmall || arcs.size() > kMaxSmall) return false;
+    g.arcs.clear();
+    g.arcs.reserve(arcs.size());
+    for (const Arc& a : arcs) {
+      g.arcs.push_back(SmallArc{static_cast<std::uint32_t>(a.src), static_cast<std::uint32_t>(a.dst), a.symbol});
     }
-    const std::uint64_t n = lattice.node_count();
+    sort_unique(g.arcs, static_cast<std::uint32_t>(n));
     // 1: reached from the start; 2: reaches the end.
     marks_.assign(n, 0);
-    marks_[lattice.start()] = 1;
-    for (std::uint64_t v = lattice.start(); v < n; ++v) {
-      if (!(marks_[v] & 1)) continue;
-      for (const ArcEnd& next : lattice.outgoing_ends(v)) marks_[next.node] |= 1;
+    marks_[start] = 1;
+    for (const SmallArc& a : g.arcs) {
+      if (marks_[a.src] & 1) marks_[a.dst] |= 1;
     }
-    if (!(marks_[lattice.end()] & 1)) return false;
-    marks_[lattice.end()] |= 2;
-    for (std::uint64_t v = lattice.end() + 1; v-- > 0;) {
-      if (!(marks_[v] & 2)) continue;
-      for (const ArcEnd& prev : lattice.incoming_ends(v)) marks_[prev.node] |= 2;
+    if (!(marks_[end] & 1)) return false;
+    marks_[end] |= 2;
+    for (auto a = g.arcs.rbegin(); a != g.arcs.rend(); ++a) {
+      if (marks_[a->dst] & 2) marks_[a->src] |= 2;
     }
     renumbered_.assign(n, 0);
     g.node_count = 0;
     for (std::uint64_t v = 0; v < n; ++v) {
       if (marks_[v] == 3) renumbered_[v] = g.node_count++;
     }
-    g.arcs.clear();
-    g.arcs.reserve(lattice.arcs().size());
-    for (const Arc& a : lattice.arcs()) {
-      if (marks_[a.src] == 3 && marks_[a.dst] == 3) {
-        g.arcs.push_back(SmallArc{renumbered_[a.src], renumbered_[a.dst], a.symbol});
-      }
+    std::size_t kept = 0;
+    for (const SmallArc& a : g.arcs) {
+      if (marks_[a.src] == 3 && marks_[a.dst] == 3) g.arcs[kept++] = SmallArc{renumbered_[a.src], renumbered_[a.dst], a.symbol};
     }
-    sort_unique(g.arcs, g.node_count);
+    g.arcs.resize(kept);
     return true;
   }
 
@@ -230,9 +237,17 @@ class Reducer {
   // reduce_reading_lattice: the merged lattice, or the merged minimal
   // automaton where that is smaller.
   Lattice reduce(Lattice lattice) {
+    auto reduced = reduce(lattice.node_count(), lattice.start(), lattice.end(), lattice.arcs());
+    if (!reduced) return lattice;
+    return std::move(*reduced);
+  }
+
+  // The reduced lattice of the given one, or none when it stays as it is.
+  std::optional<Lattice> reduce(std::uint64_t node_count, std::uint64_t start, std::uint64_t end,
+                                std::span<const Arc> arcs) {
     Graph& best = best_;
     Graph& merged = other_;
-    if (!trimmed_graph(lattice, best)) return lattice;
+    if (!trimmed_graph(node_count, start, end, arcs, best)) return std::nullopt;
     // A merged graph whose nodes have no two arcs of one symbol out is its
     // own subset automaton (one state per node), and as no two of its nodes
     // have the same outgoing arcs, minimising it merges nothing: the
@@ -240,12 +255,10 @@ class Reducer {
     // is not smaller. Most readings of one text come out that way.
     if (!(merge_equivalent_nodes(best) && deterministic(best)) && minimal_automaton(best, merged)) {
       merge_equivalent_nodes(merged);
-      if (smaller(merged, best) && merged.arcs.size() <= lattice.arcs().size()) std::swap(best, merged);
+      if (smaller(merged, best) && merged.arcs.size() <= arcs.size()) std::swap(best, merged);
     }
-    if (best.node_count == lattice.node_count() && best.arcs.size() == lattice.arcs().size()) return lattice;
-    auto reduced = to_lattice(best);
-    if (!reduced) return lattice;
-    return std::move(*reduced);
+    if (best.node_count == node_count && best.arcs.size() == arcs.size()) return std::nullopt;
+    return to_lattice(best);
   }
 
  private:
@@ -514,5 +527,10 @@ std::optional<Lattice> minimal_automaton_lattice(const Lattice& lattice) {
 }  // namespace detail
 
 Lattice reduce_reading_lattice(Lattice lattice) { return reducer().reduce(std::move(lattice)); }
+
+Lattice reduce_reading_arcs(std::uint64_t node_count, std::uint64_t start, std::uint64_t end, std::vector<Arc> arcs) {
+  if (auto reduced = reducer().reduce(node_count, start, end, arcs)) return std::move(*reduced);
+  return expect_valid(Lattice::from_edges(node_count, start, end, std::move(arcs)), "valid reading lattice arcs");
+}
 
 }  // namespace orvel::ja

@@ -6,7 +6,9 @@
 // and suffixes hundreds of times. Every lattice distance depends only on the
 // set of strings a lattice spells from start to end, so a smaller lattice
 // with the same string set gives the same distances on fewer cells.
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "core/lattice.hpp"
 
@@ -25,6 +27,11 @@ namespace orvel::ja {
 // start is its end, or whose end cannot be reached, comes back unchanged,
 // and so does one that neither reduction makes smaller.
 Lattice reduce_reading_lattice(Lattice lattice);
+
+// reduce_reading_lattice(Lattice::from_edges(node_count, start, end, arcs))
+// for arcs that from_edges accepts (a FatalError otherwise), without making
+// that lattice unless it is the result.
+Lattice reduce_reading_arcs(std::uint64_t node_count, std::uint64_t start, std::uint64_t end, std::vector<Arc> arcs);
 
 namespace detail {
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "ja/romaji_expansion.hpp"
+#include "ja/unidic_indexed_payload.hpp"
 #include "ja/unidic_reading_index.hpp"
 #include "text/utf8.hpp"
 
@@ -223,10 +224,26 @@ class EntryBuilder {
 
 bool empty(const Entry& entry) { return !entry || entry->nodes.empty(); }
 
+// A span found in the index: its end and its readings (a range of the
+// search's reading views).
 struct Candidate {
   std::size_t end;
-  UnidicReadings readings;
+  std::size_t first_reading;
+  std::size_t reading_count;
 };
+
+// The ASCII character a width-folded character becomes (normalize_ascii_width),
+// or -1 for any other character; `c` is one character of valid UTF-8.
+int width_folded(std::string_view c) {
+  if (c.size() != 3) return -1;
+  const auto b0 = static_cast<unsigned char>(c[0]);
+  const auto b1 = static_cast<unsigned char>(c[1]);
+  const auto b2 = static_cast<unsigned char>(c[2]);
+  if (b0 == 0xE3 && b1 == 0x80 && b2 == 0x80) return ' ';
+  if (b0 == 0xEF && b1 == 0xBC && b2 >= 0x81 && b2 <= 0xBF) return b2 - 0x60;
+  if (b0 == 0xEF && b1 == 0xBD && b2 >= 0x80 && b2 <= 0x9E) return b2 - 0x20;
+  return -1;
+}
 
 }  // namespace
 
@@ -243,6 +260,12 @@ class SuffixSegmenter::Search {
     end_of_text->nodes.push_back(DictionaryPathNode{nullptr, nullptr, end, 0, 0});
     entry(end) = std::move(end_of_text);
     if (include_direct_ && end > lowest) set_run_end(end - 1);
+    // Spans of valid UTF-8 are looked up in an indexed index by walking its
+    // fst along the text (see walk_candidates).
+    if (const IndexedUnidicPayload* indexed = index.indexed();
+        indexed != nullptr && text::validate_utf8(text.substr(b_[lowest], b_[end] - b_[lowest]))) {
+      payload_ = &indexed->container();
+    }
   }
 
   std::expected<Entry, UnidicArtifactPayloadError> kept_from(std::size_t from) {
@@ -266,15 +289,26 @@ class SuffixSegmenter::Search {
     // run_end of v is known; that of v - 1 is read below.
     if (include_direct_ && v > lowest_) set_run_end(v - 1);
     candidates_.clear();
+    views_.clear();
+    looked_up_.clear();
     const std::size_t last_end = static_cast<std::size_t>(std::min<std::uint64_t>(v + max_span_, n_));
-    for (std::size_t e = v + 1; e <= last_end; ++e) {
+    // The spans from v that end where paths go on, each looked up with the
+    // width-normalised retry (try_readings), in ascending order.
+    std::size_t e = payload_ != nullptr ? walk_candidates(v, last_end) : v + 1;
+    for (; e <= last_end; ++e) {
       if (empty(entry(e))) continue;
       auto found = index_.try_readings(text_.substr(b_[v], b_[e] - b_[v]));
       if (!found) {
         error_ = std::move(found.error());
         return;
       }
-      if (*found) candidates_.push_back(Candidate{e, std::move(**found)});
+      if (!*found) continue;
+      // An indexed index's readings were decoded for this call: they are
+      // kept while their views are read.
+      looked_up_.push_back(std::move(**found));
+      const std::size_t first = views_.size();
+      for (const std::string& reading : looked_up_.back()) views_.emplace_back(reading);
+      candidates_.push_back(Candidate{e, first, views_.size() - first});
     }
     if (options_.longest_only && !include_direct_ && candidates_.size() > 1) {
       candidates_.erase(candidates_.begin(), candidates_.end() - 1);
@@ -285,13 +319,14 @@ class SuffixSegmenter::Search {
     for (const Candidate& candidate : candidates_) {
       if (builder.full()) break;
       const std::string_view surface = text_.substr(b_[v], b_[candidate.end] - b_[v]);
-      std::size_t used = candidate.readings.size();
+      std::size_t used = candidate.reading_count;
       if (options_.max_readings_per_segment) {
         used = static_cast<std::size_t>(std::min<std::uint64_t>(used, *options_.max_readings_per_segment));
       }
       const Entry& tails = entry(candidate.end);
       for (std::size_t r = 0; r < used && !builder.full(); ++r) {
-        builder.insert_run(builder.add_segment(std::string(surface), candidate.readings[r], false), tails);
+        builder.insert_run(
+            builder.add_segment(std::string(surface), std::string(views_[candidate.first_reading + r]), false), tails);
       }
     }
     if (include_direct_ && !builder.full() && run_end(v) > v && !empty(entry(run_end(v)))) {
@@ -314,7 +349,63 @@ class SuffixSegmenter::Search {
     }
   }
 
+  // The lookups of step() by walking the fst from position v: one cursor
+  // along the text as it is and one along its width-normalised form, so
+  // that each span costs the transitions of its last character. Gives the
+  // same candidates as the lookups, for the spans up to the returned end;
+  // from there (a damaged map, or a record that does not decode) the spans
+  // are looked up one by one, which gives the exact error.
+  std::size_t walk_candidates(std::size_t v, std::size_t last_end) {
+    if (!root_) {
+      auto root = payload_->fst().cursor();
+      if (!root) return v + 1;
+      root_ = *root;
+    }
+    const auto walk = [](io::FstMap::Cursor& cursor, std::string_view bytes) {
+      for (const char byte : bytes) {
+        auto stepped = cursor.step(static_cast<std::uint8_t>(byte));
+        if (!stepped) return false;
+        if (!*stepped) break;
+      }
+      return true;
+    };
+    io::FstMap::Cursor exact = *root_;
+    // The normalised form is the text itself up to the first character that
+    // folds: its cursor starts there as a copy of the exact one.
+    std::optional<io::FstMap::Cursor> normalised;
+    for (std::size_t e = v + 1; e <= last_end; ++e) {
+      const std::string_view c = text_.substr(b_[e - 1], b_[e] - b_[e - 1]);
+      const int fold = width_folded(c);
+      if (fold >= 0 && !normalised) normalised = exact;
+      if (!walk(exact, c)) return e;
+      if (normalised) {
+        const char ascii = static_cast<char>(fold);
+        if (!walk(*normalised, fold >= 0 ? std::string_view(&ascii, 1) : c)) return e;
+      }
+      if (!exact.alive() && !(normalised && normalised->alive())) return last_end + 1;
+      if (empty(entry(e))) continue;
+      std::optional<std::uint64_t> value;
+      if (exact.alive()) {
+        auto found = exact.value();
+        if (!found) return e;
+        value = *found;
+      }
+      if (!value && normalised && normalised->alive()) {
+        auto found = normalised->value();
+        if (!found) return e;
+        value = *found;
+      }
+      if (!value) continue;
+      const std::size_t first = views_.size();
+      if (!payload_->reading_views_at(*value, views_)) return e;
+      candidates_.push_back(Candidate{e, first, views_.size() - first});
+    }
+    return last_end + 1;
+  }
+
   const UnidicReadingIndex& index_;
+  const io::IndexedPayload* payload_ = nullptr;
+  std::optional<io::FstMap::Cursor> root_;
   std::string_view text_;
   std::span<const std::size_t> b_;
   std::size_t n_;
@@ -327,6 +418,10 @@ class SuffixSegmenter::Search {
   std::size_t v_;  // entries are made down to here
   std::optional<UnidicArtifactPayloadError> error_;
   std::vector<Candidate> candidates_;
+  // The readings of the candidates: views of the index, of its payload or
+  // of the readings looked up the plain way in an indexed index.
+  std::vector<std::string_view> views_;
+  std::deque<UnidicReadings> looked_up_;
   EntryBuilder builder_{options_.max_paths};
 };
 

@@ -100,6 +100,8 @@ TEST(FstMapDamage, FoundWhereReached) {
     ASSERT_TRUE(map.has_value());
     EXPECT_EQ(map->get("dog").value(), std::optional<std::uint64_t>(300));
     EXPECT_EQ(map->get("cat").error().debug(), "InvalidTarget { address: 43, target: 2 }");
+    EXPECT_EQ(fst_test::walked(*map, "cat"), "InvalidTarget { address: 43, target: 2 }");
+    EXPECT_EQ(fst_test::walked(*map, "dog"), "300");
     EXPECT_EQ(map->for_each([](std::string_view, std::uint64_t) {}).error().kind, Kind::InvalidTarget);
   }
   {
@@ -107,6 +109,7 @@ TEST(FstMapDamage, FoundWhereReached) {
     auto map = FstMap::open(overflowing_map());
     ASSERT_TRUE(map.has_value());
     EXPECT_EQ(map->get("a").error().kind, Kind::OutputOverflow);
+    EXPECT_EQ(fst_test::walked(*map, "a"), map->get("a").error().debug());
     EXPECT_EQ(map->for_each([](std::string_view, std::uint64_t) {}).error().kind, Kind::OutputOverflow);
   }
   {
@@ -143,13 +146,17 @@ TEST(FstMapDamage, KeyCountDisagreeingWithTheKeys) {
 }
 
 // Reads everything a damaged map offers. Whatever it holds, nothing may
-// fault; and once a visit succeeds, its keys ascend, their number is the
+// fault; a cursor walked along a key finds what a lookup finds, errors
+// included; and once a visit succeeds, its keys ascend, their number is the
 // stored count, and each lookup agrees with the visit.
 void read_everything(const Bytes& bytes, const Entries& probes) {
   auto map = FstMap::open(bytes);
   if (!map) {
     EXPECT_EQ(map.error().message(), "FST error");
     return;
+  }
+  for (const auto& probe : probes) {
+    ASSERT_EQ(fst_test::walked(*map, probe.first), fst_test::looked_up(*map, probe.first)) << fst_test::hex(probe.first);
   }
   Entries seen;
   auto visited = map->for_each([&](std::string_view key, std::uint64_t value) { seen.emplace_back(key, value); });

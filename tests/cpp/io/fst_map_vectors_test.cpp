@@ -36,6 +36,10 @@ TEST_P(FstVector, CountVisitAndLookupsMatchManifest) {
     auto found = map.get(key);
     ASSERT_TRUE(found.has_value()) << fst_test::hex(key) << ": " << found.error().debug();
     EXPECT_EQ(*found, value) << fst_test::hex(key);
+    // A cursor finds the key, and every prefix of it, as get() does.
+    for (std::size_t n = 0; n <= key.size(); ++n) {
+      ASSERT_EQ(fst_test::walked(map, key.substr(0, n)), fst_test::looked_up(map, key.substr(0, n))) << fst_test::hex(key);
+    }
   }
 }
 
@@ -58,6 +62,7 @@ TEST(FstVectors, AbsentKeysAreNotFound) {
       auto found = maps.at(name).get(key);
       ASSERT_TRUE(found.has_value()) << name << " " << row.at(1) << ": " << found.error().debug();
       EXPECT_EQ(*found, std::nullopt) << name << " " << row.at(1);
+      EXPECT_EQ(fst_test::walked(maps.at(name), key), "absent") << name << " " << row.at(1);
     }
     ++probes;
   }

@@ -60,6 +60,30 @@ Entries visit_all(const Map& map) {
   return out;
 }
 
+// get(key) found by walking a cursor along the key, as its outcome's text:
+// the value, "absent" or the error's debug form.
+template <class Map>
+std::string walked(const Map& map, std::string_view key) {
+  auto cursor = map.cursor();
+  if (!cursor) return cursor.error().debug();
+  for (const char c : key) {
+    auto stepped = cursor->step(static_cast<std::uint8_t>(c));
+    if (!stepped) return stepped.error().debug();
+    if (!*stepped) return "absent";
+  }
+  auto value = cursor->value();
+  if (!value) return value.error().debug();
+  return *value ? std::to_string(**value) : "absent";
+}
+
+// The outcome of get(key) in the same form.
+template <class Map>
+std::string looked_up(const Map& map, std::string_view key) {
+  auto value = map.get(key);
+  if (!value) return value.error().debug();
+  return *value ? std::to_string(**value) : "absent";
+}
+
 inline std::string hex(std::string_view bytes) {
   static const char* digits = "0123456789abcdef";
   std::string out;

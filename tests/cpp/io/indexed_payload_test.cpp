@@ -220,6 +220,10 @@ TEST(ReadingsRecord, DecodingFailures) {
     ASSERT_FALSE(readings);
     EXPECT_EQ(readings.error().kind, rc.kind) << readings.error().debug();
     EXPECT_EQ(readings.error().field, rc.field);
+    // The views fail alike, but for UTF-8, which they leave to the load.
+    std::vector<std::string_view> views{"kept"};
+    EXPECT_EQ(decode_reading_views(rc.record, 0, rc.offset, test_format(), views), rc.kind == Kind::InvalidUtf8);
+    EXPECT_EQ(views.size(), rc.kind == Kind::InvalidUtf8 ? 2u : 1u);
   }
   auto utf8 = decode_readings_record(record({"a\xff"}), 0, 0, test_format());
   EXPECT_EQ(utf8.error().utf8.message(), "invalid utf-8 sequence of 1 bytes from index 1");
@@ -228,9 +232,13 @@ TEST(ReadingsRecord, DecodingFailures) {
 }
 
 TEST(ReadingsRecord, LimitsAreInclusiveAndEmptiesAreReturned) {
-  auto at_limits = decode_readings_record(record({"abcde", "", "b"}), 0, 0, test_format());
+  const Bytes at_limits_record = record({"abcde", "", "b"});
+  auto at_limits = decode_readings_record(at_limits_record, 0, 0, test_format());
   ASSERT_TRUE(at_limits) << at_limits.error().debug();
   EXPECT_EQ(*at_limits, (std::vector<std::string>{"abcde", "", "b"}));
+  std::vector<std::string_view> views;
+  ASSERT_TRUE(decode_reading_views(at_limits_record, 0, 0, test_format(), views));
+  EXPECT_EQ(views, (std::vector<std::string_view>{"abcde", "", "b"}));
   auto none = decode_readings_record(record({}), 0, 0, test_format());
   ASSERT_TRUE(none);
   EXPECT_TRUE(none->empty());

@@ -220,7 +220,8 @@ void expect_same_lattice(const Lattice& got, const Lattice& expected) {
 }
 
 // The reduction against its first form, kept word for word in the tests:
-// the same lattice, arc for arc, on random graphs (dangling nodes, repeated
+// the same lattice, arc for arc, from a lattice or from its arcs, on random
+// graphs (dangling nodes, repeated
 // arcs, inset ends, up to 40 nodes over three letters), on builder lattices
 // of random readings and on the unreduced lattices of typed kana.
 TEST(ReadingLatticeReduction, SameLatticesAsTheFirstForm) {
@@ -254,7 +255,10 @@ TEST(ReadingLatticeReduction, SameLatticesAsTheFirstForm) {
       }
     }
     if (!input) continue;
-    expect_same_lattice(reduce_reading_lattice(*input), reference::reduce_reading_lattice(*input));
+    const Lattice expected = reference::reduce_reading_lattice(*input);
+    expect_same_lattice(reduce_reading_lattice(*input), expected);
+    // From the arcs alone, without the lattice being made first.
+    expect_same_lattice(reduce_reading_arcs(input->node_count(), input->start(), input->end(), input->arcs()), expected);
   }
 }
 
