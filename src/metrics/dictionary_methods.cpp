@@ -61,13 +61,24 @@ auto with_lattices(DictionaryCall<Front> call, std::string_view left, std::strin
   return std::move(*result);
 }
 
-template <class Front>
+// The best similarity of the two texts' readings; when `worthless(bound)`
+// says a value up to the bound their lengths allow is reported as nothing
+// anyway, that bound stands for the value.
+template <class Front, class Worthless>
 DictionaryResult<Front, double> best_similarity(DictionaryCall<Front> call, std::string_view left,
-                                                std::string_view right) {
+                                                std::string_view right, Worthless worthless) {
   auto l = Front::readings(left, call.index, call.options);
   if (!l) return std::unexpected(reading_error<Front>(std::move(l.error())));
   auto r = Front::readings(right, call.index, call.options);
   if (!r) return std::unexpected(reading_error<Front>(std::move(r.error())));
+  if (!(l->contains_empty() && r->contains_empty())) {
+    const auto a = string_lengths(l->lattice);
+    const auto b = string_lengths(r->lattice);
+    if (a && b && a->longest > 0 && b->longest > 0) {
+      const double bound = similarity_bound(*a, *b);
+      if (worthless(bound)) return bound;
+    }
+  }
   return best_similarity(*l, *r);
 }
 
@@ -158,7 +169,9 @@ DictionaryResult<Front, bool> dictionary_within_damerau_distance(DictionaryCall<
 template <class Front>
 DictionaryResult<Front, double> dictionary_normalized_similarity(DictionaryCall<Front> call, std::string_view left,
                                                                  std::string_view right, ScoreCutoff cutoff) {
-  auto s = best_similarity(call, left, right);
+  // A similarity below a valid cutoff is reported as 0.0.
+  const bool prunes = cutoff && valid_score_cutoff(*cutoff);
+  auto s = best_similarity(call, left, right, [&](double bound) { return prunes && bound < *cutoff; });
   if (!s) return std::unexpected(std::move(s.error()));
   auto value = apply_similarity_cutoff(*s, cutoff);
   if (!value) return std::unexpected(metric_error<Front>(std::move(value.error())));
@@ -168,7 +181,9 @@ DictionaryResult<Front, double> dictionary_normalized_similarity(DictionaryCall<
 template <class Front>
 DictionaryResult<Front, double> dictionary_normalized_distance(DictionaryCall<Front> call, std::string_view left,
                                                                std::string_view right, ScoreCutoff cutoff) {
-  auto s = best_similarity(call, left, right);
+  // A normalized distance above a valid cutoff is reported as 1.0.
+  const bool prunes = cutoff && valid_score_cutoff(*cutoff);
+  auto s = best_similarity(call, left, right, [&](double bound) { return prunes && 1.0 - bound > *cutoff; });
   if (!s) return std::unexpected(std::move(s.error()));
   auto value = apply_normalized_distance_cutoff(1.0 - *s, cutoff);
   if (!value) return std::unexpected(metric_error<Front>(std::move(value.error())));
