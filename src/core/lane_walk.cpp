@@ -303,26 +303,26 @@ std::optional<WalkGraph> WalkGraph::build(const Lattice& lattice, Form form, Sym
   return g;
 }
 
-void WalkGraph::most_codes(std::array<std::uint8_t, 256>& most) const {
-  most.fill(0);
-  std::array<bool, 256> spelt{};
-  for (const std::uint8_t c : codes_) spelt[c] = true;
-  std::vector<std::uint8_t> best(states());
-  for (unsigned code = 0; code < 256; ++code) {
-    if (!spelt[code]) continue;
-    // The most arcs of this code on a path to each state (at most the
-    // longest path, 250).
-    best[0] = 0;
-    for (std::uint32_t s = 1; s < states(); ++s) {
-      std::uint8_t b = 0;
-      for (std::uint32_t k = pred_offsets_[s]; k < pred_offsets_[s + 1]; ++k) {
-        bool has = false;
-        for (std::uint32_t x = code_offsets_[k]; x < code_offsets_[k + 1]; ++x) has = has || codes_[x] == code;
-        b = std::max<std::uint8_t>(b, static_cast<std::uint8_t>(best[pred_state_[k]] + (has ? 1 : 0)));
+void WalkGraph::most_code_bins(CodeBins& most) const {
+  // Per state and bin, the most codes of the bin on a path reaching it (at
+  // most the longest path, 250): bins are counted apart, so the maximum is
+  // taken bin by bin over the incoming arcs.
+  thread_local std::vector<CodeBins> best;
+  best.assign(states(), CodeBins{});
+  for (std::uint32_t s = 1; s < states(); ++s) {
+    CodeBins& b = best[s];
+    for (std::uint32_t k = pred_offsets_[s]; k < pred_offsets_[s + 1]; ++k) {
+      const CodeBins& from = best[pred_state_[k]];
+      for (std::uint32_t x = code_offsets_[k]; x < code_offsets_[k + 1]; ++x) {
+        CodeBins step = from;
+        ++step[code_bin(codes_[x])];
+        for (std::size_t i = 0; i < kCodeBins; ++i) b[i] = std::max(b[i], step[i]);
       }
-      best[s] = b;
     }
-    for (const std::uint32_t e : end_states_) most[code] = std::max(most[code], best[e]);
+  }
+  most.fill(0);
+  for (const std::uint32_t e : end_states_) {
+    for (std::size_t i = 0; i < kCodeBins; ++i) most[i] = std::max(most[i], best[e][i]);
   }
 }
 

@@ -130,9 +130,13 @@ class WalkGraph {
   // The lengths of the shortest and the longest string the graph spells.
   std::uint32_t shortest() const { return shortest_; }
   std::uint32_t longest() const { return longest_; }
-  // most[c]: the most times code c occurs in one string of the graph (0 for
-  // codes it never spells). Work: states x arc groups per code it spells.
-  void most_codes(std::array<std::uint8_t, 256>& most) const;
+  // Codes fall into kCodeBins bins (code c into min(c, kCodeBins - 1)):
+  // most[b] is the most codes of bin b that one string of the graph holds.
+  // Work: one vector step per arc.
+  static constexpr std::size_t kCodeBins = 32;
+  using CodeBins = std::array<std::uint8_t, kCodeBins>;
+  static std::size_t code_bin(std::uint8_t code) { return code < kCodeBins ? code : kCodeBins - 1; }
+  void most_code_bins(CodeBins& most) const;
 
  private:
   friend class LaneWalker;

@@ -156,20 +156,18 @@ struct LanePack {
   }
 };
 
-// One string to pack: its text and codes, and how often each code occurs in
-// it (pairs of code and count, in `counts`).
+// One string to pack: its text and codes.
 struct Lane {
   std::uint32_t text;
   std::span<const std::uint8_t> codes;
-  std::uint32_t first_count = 0;
-  std::uint32_t count_size = 0;
 };
 
 // The strings of `texts` (those of `side` that can be packed), shortest
 // first, so that packs of consecutive lanes have rows close to their lanes'
-// lengths; with `counts`, each lane's code counts go there.
+// lengths; with `bins`, how many codes of each bin each lane holds go there
+// (WalkGraph::code_bin).
 std::vector<Lane> lanes_of(Side& side, std::span<const std::uint32_t> texts, SymbolCodes& codes,
-                           std::vector<std::pair<std::uint8_t, std::uint8_t>>* counts) {
+                           std::vector<WalkGraph::CodeBins>* bins) {
   std::vector<Lane> lanes;
   for (const std::uint32_t t : texts) {
     const auto& strings = side.strings(t, codes);
@@ -178,16 +176,10 @@ std::vector<Lane> lanes_of(Side& side, std::span<const std::uint32_t> texts, Sym
   }
   std::stable_sort(lanes.begin(), lanes.end(),
                    [](const Lane& a, const Lane& b) { return a.codes.size() < b.codes.size(); });
-  if (counts != nullptr) {
-    std::array<std::uint8_t, 256> seen{};
-    for (Lane& lane : lanes) {
-      lane.first_count = static_cast<std::uint32_t>(counts->size());
-      for (const std::uint8_t c : lane.codes) ++seen[c];
-      for (const std::uint8_t c : lane.codes) {
-        if (seen[c] != 0) counts->emplace_back(c, seen[c]);
-        seen[c] = 0;
-      }
-      lane.count_size = static_cast<std::uint32_t>(counts->size()) - lane.first_count;
+  if (bins != nullptr) {
+    bins->assign(lanes.size(), WalkGraph::CodeBins{});
+    for (std::size_t l = 0; l < lanes.size(); ++l) {
+      for (const std::uint8_t c : lanes[l].codes) ++(*bins)[l][WalkGraph::code_bin(c)];
     }
   }
   return lanes;
@@ -198,7 +190,7 @@ std::vector<Lane> lanes_of(Side& side, std::span<const std::uint32_t> texts, Sym
 struct GraphProfile {
   std::uint32_t shortest = 0;
   std::uint32_t longest = 0;
-  std::array<std::uint8_t, 256> most{};
+  WalkGraph::CodeBins most{};
 };
 
 // Runs every lane of `packed_texts` (texts of `packed`), in packs of 64,
@@ -210,13 +202,14 @@ struct GraphProfile {
 // false for one lane. Where walks cost more than looking at each lane
 // (Keep::kByLane), each graph gets packs of the lanes it keeps; otherwise
 // the packs stay, and a pack none of whose lengths is kept is left out.
+// keep.lane sees the lane's code bins (how many codes of each bin it holds).
 template <class Keep, class Fold>
 void walk_all(Side& packed, std::span<const std::uint32_t> packed_texts, Side& walked,
               std::span<const std::uint32_t> walked_texts, SymbolCodes& codes, bool swaps, LaneWalker& walker,
               const Keep* keep, Fold fold) {
   if (packed_texts.empty() || walked_texts.empty()) return;
-  std::vector<std::pair<std::uint8_t, std::uint8_t>> counts;
-  const std::vector<Lane> lanes = lanes_of(packed, packed_texts, codes, keep != nullptr ? &counts : nullptr);
+  std::vector<WalkGraph::CodeBins> bins;
+  const std::vector<Lane> lanes = lanes_of(packed, packed_texts, codes, keep != nullptr ? &bins : nullptr);
   if (lanes.empty()) return;
   std::vector<const WalkGraph*> graphs;
   graphs.reserve(walked_texts.size());
@@ -267,13 +260,13 @@ void walk_all(Side& packed, std::span<const std::uint32_t> packed_texts, Side& w
     for (std::uint32_t la = 1; la <= kMaxWalkLength; ++la) {
       if (length_begin[la] == length_begin[la + 1] || !keep->length(la, profile)) continue;
       if (!profiled) {
-        graphs[k]->most_codes(profile.most);
+        graphs[k]->most_code_bins(profile.most);
         profiled = true;
       }
       for (std::uint32_t at = length_begin[la]; at < length_begin[la + 1]; ++at) {
         const Lane& lane = lanes[at];
         if constexpr (Keep::kByLane) {
-          if (!keep->lane(lane, std::span(counts).subspan(lane.first_count, lane.count_size), profile)) continue;
+          if (!keep->lane(lane, bins[at], profile)) continue;
         }
         lp.add(lane.text, lane.codes);
         if (lp.pack.full()) walk();
@@ -294,8 +287,8 @@ void split_packable(Side& side, SymbolCodes& codes, std::vector<std::uint32_t>& 
 // The similarity filter of walk_all: a lane of la symbols against a string
 // of lb scores 1 - d / M, with M = max(la, lb) and d >= |la - lb|, and
 // d >= M - m where m counts the symbols the two have in common, at most
-// those of the lane with each symbol counted as often as the graph's
-// strings can have it. A bound 1 - (M - x) / M is worth something from
+// those of the lane with each bin of symbols counted as often as the
+// graph's strings can have it. A bound 1 - (M - x) / M is worth something from
 // x = needed[M] on.
 struct SimilarityFilter {
   static constexpr bool kByLane = true;
@@ -304,15 +297,10 @@ struct SimilarityFilter {
     const std::uint32_t lb = std::clamp(la, graph.shortest, graph.longest);
     return std::min(la, lb) >= needed[std::max(la, lb)];
   }
-  bool lane(const Lane& lane, std::span<const std::pair<std::uint8_t, std::uint8_t>> counts,
-            const GraphProfile& graph) const {
-    const std::uint32_t wanted = needed[std::max(static_cast<std::uint32_t>(lane.codes.size()), graph.shortest)];
+  bool lane(const Lane& lane, const WalkGraph::CodeBins& bins, const GraphProfile& graph) const {
     std::uint32_t common = 0;
-    for (const auto& [code, count] : counts) {
-      common += std::min(count, graph.most[code]);
-      if (common >= wanted) return true;
-    }
-    return false;
+    for (std::size_t b = 0; b < WalkGraph::kCodeBins; ++b) common += std::min(bins[b], graph.most[b]);
+    return common >= needed[std::max(static_cast<std::uint32_t>(lane.codes.size()), graph.shortest)];
   }
 };
 
@@ -349,7 +337,9 @@ struct Coverage {
 // The walks of a matrix over two sides: the primary packing (the cheaper
 // side packed), then the texts of the packed side that could not be packed,
 // walked against packs of the other side. visit(i, j, lane pack, lane,
-// graph, result) folds one lane of one walk into cell (i, j); a filter
+// graph, result, down_columns) folds one lane of one walk into cell (i, j),
+// down_columns telling that the visits go down a column of the matrix
+// rather than along its rows; a filter
 // (see walk_all) may leave out lanes whose values are worthless.
 template <class Keep, class Visit>
 Coverage walk_matrix(Side& queries, Side& choices, bool swaps, const Keep* keep, Visit visit) {
@@ -390,11 +380,14 @@ Coverage walk_matrix(Side& queries, Side& choices, bool swaps, const Keep* keep,
     std::vector<std::uint8_t>& w_flags = primary ? coverage.walked_ : coverage.walked_again_;
     for (const std::uint32_t p : p_texts) p_flags[p] = 1;
     for (const std::uint32_t w : w_texts) w_flags[w] = w_side.graph(w, codes) ? 1 : 0;
+    // A filter that packs lanes per walked graph visits the cells of one
+    // walked text in turn: down a column when that text is a choice.
+    const bool down_columns = keep != nullptr && Keep::kByLane && primary == coverage.pack_queries_;
     walk_all(p_side, p_texts, w_side, w_texts, codes, swaps, walker, keep,
              [&](const LanePack& lp, std::uint32_t w, const WalkGraph& graph, std::span<const std::uint8_t> result) {
                for (std::size_t lane = 0; lane < lp.pack.size(); ++lane) {
                  const auto [i, j] = cell(lp.text_of_lane[lane], w, primary);
-                 visit(i, j, lp.pack, lane, graph, result);
+                 visit(i, j, lp.pack, lane, graph, result, down_columns);
                }
              });
   }
@@ -453,12 +446,31 @@ void best_similarity_cells(std::span<const ReadingLattice> queries, std::span<co
     }
   }
   const SimilarityFilter keep{needed};
+  // Visits down the columns go to a transposed copy, folded in afterwards,
+  // so that they move along memory too.
+  FlatMatrix<double> by_choice;
   const Coverage covered = walk_matrix(q, c, false, worthless ? &keep : nullptr,
               [&](std::size_t i, std::size_t j, const StringPack& pack, std::size_t lane, const WalkGraph& graph,
-                  std::span<const std::uint8_t> result) {
-                double& cell = cells.at(i, j);
+                  std::span<const std::uint8_t> result, bool down_columns) {
+                if (down_columns && by_choice.rows() == 0) {
+                  by_choice = FlatMatrix<double>(choices.size(), queries.size());
+                  by_choice.fill(0.0);
+                }
+                double& cell = down_columns ? by_choice.at(j, i) : cells.at(i, j);
                 cell = std::max(cell, lane_similarity(pack, lane, graph, result));
               });
+  if (by_choice.rows() > 0) {
+    constexpr std::size_t kBlock = 64;
+    for (std::size_t i0 = 0; i0 < queries.size(); i0 += kBlock) {
+      for (std::size_t j0 = 0; j0 < choices.size(); j0 += kBlock) {
+        for (std::size_t i = i0; i < std::min(i0 + kBlock, queries.size()); ++i) {
+          for (std::size_t j = j0; j < std::min(j0 + kBlock, choices.size()); ++j) {
+            cells.at(i, j) = std::max(cells.at(i, j), by_choice.at(j, i));
+          }
+        }
+      }
+    }
+  }
   LatticeSimilarityWorkspace workspace;
   for (std::size_t i = 0; i < queries.size(); ++i) {
     for (std::size_t j = 0; j < choices.size(); ++j) {
@@ -529,7 +541,7 @@ void lattice_distance_cells(std::span<const Lattice> queries, std::span<const La
   const DistanceFilter keep{cutoff.value_or(0)};
   const Coverage covered = walk_matrix(q, c, damerau, cutoff ? &keep : nullptr,
               [&](std::size_t i, std::size_t j, const StringPack&, std::size_t lane, const WalkGraph&,
-                  std::span<const std::uint8_t> result) {
+                  std::span<const std::uint8_t> result, bool) {
                 std::uint64_t& cell = cells.at(i, j);
                 cell = std::min<std::uint64_t>(cell, result[lane]);
               });
