@@ -20,10 +20,50 @@ std::string Utf8Error::debug() const {
   return fmt::format("Utf8Error {{ valid_up_to: {}, error_len: Some({}) }}", valid_up_to, error_len);
 }
 
+namespace {
+
+// Eight bytes at `p` are all ASCII.
+bool ascii_word(const unsigned char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  return (word & 0x8080'8080'8080'8080u) == 0;
+}
+
+// End of the longest prefix made of ASCII and of the two- and three-byte
+// sequences whose second byte may be any continuation byte (leads C2 to DF,
+// E1 to EC, EE and EF: all of kana and the common kanji). The prefix is well
+// formed and ends on a sequence boundary.
+std::size_t common_prefix_end(const unsigned char* p, std::size_t n) {
+  std::size_t i = 0;
+  while (i < n) {
+    if (n - i >= 8 && ascii_word(p + i)) {
+      i += 8;
+      continue;
+    }
+    const unsigned char lead = p[i];
+    if (lead < 0x80) {
+      ++i;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      if (n - i < 2 || !detail::is_continuation_byte(p[i + 1])) break;
+      i += 2;
+    } else if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED) {
+      if (n - i < 3 || !detail::is_continuation_byte(p[i + 1]) || !detail::is_continuation_byte(p[i + 2])) break;
+      i += 3;
+    } else {
+      break;
+    }
+  }
+  return i;
+}
+
+}  // namespace
+
 std::expected<void, Utf8Error> validate_utf8(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
-  std::size_t i = 0;
+  // At a sequence boundary the walk below depends on the position alone, so
+  // starting it after the common prefix gives what starting it at 0 gives.
+  std::size_t i = common_prefix_end(p, n);
   while (i < n) {
     const unsigned char lead = p[i];
     if (lead < 0x80) {
@@ -47,17 +87,6 @@ std::expected<void, Utf8Error> validate_utf8(std::string_view bytes) {
   }
   return {};
 }
-
-namespace {
-
-// Eight bytes at `p` are all ASCII.
-bool ascii_word(const unsigned char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, 8);
-  return (word & 0x8080'8080'8080'8080u) == 0;
-}
-
-}  // namespace
 
 void append_decoded_utf8(std::string_view text, std::u32string& out) {
   const std::size_t old_size = out.size();

@@ -2,6 +2,9 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <random>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +41,63 @@ TEST(Utf8Validation, ReportsMaximalSubpartOrIncompleteEnd) {
 TEST(Utf8Validation, AcceptsValidText) {
   for (std::string_view s : {"", "abc", "東京", "\xF0\x9F\x98\x80", "\xEF\xBF\xBF", "\xF4\x8F\xBF\xBF"}) {
     EXPECT_TRUE(validate_utf8(s).has_value()) << s;
+  }
+}
+
+// Table 3-7 of the Unicode standard, walked one sequence at a time: the
+// first fault with its maximal subpart, or nothing for well-formed bytes.
+std::optional<Utf8Error> reference_fault(std::string_view s) {
+  struct Row {
+    unsigned lead_lo, lead_hi, second_lo, second_hi;
+    std::size_t width;
+  };
+  static constexpr Row kRows[] = {{0x00, 0x7F, 0, 0, 1},         {0xC2, 0xDF, 0x80, 0xBF, 2},
+                                  {0xE0, 0xE0, 0xA0, 0xBF, 3},   {0xE1, 0xEC, 0x80, 0xBF, 3},
+                                  {0xED, 0xED, 0x80, 0x9F, 3},   {0xEE, 0xEF, 0x80, 0xBF, 3},
+                                  {0xF0, 0xF0, 0x90, 0xBF, 4},   {0xF1, 0xF3, 0x80, 0xBF, 4},
+                                  {0xF4, 0xF4, 0x80, 0x8F, 4}};
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const unsigned lead = static_cast<unsigned char>(s[i]);
+    const Row* row = nullptr;
+    for (const Row& r : kRows) {
+      if (lead >= r.lead_lo && lead <= r.lead_hi) row = &r;
+    }
+    if (row == nullptr) return Utf8Error{i, 1};
+    for (std::size_t k = 1; k < row->width; ++k) {
+      if (i + k >= s.size()) return Utf8Error{i, 0};
+      const unsigned b = static_cast<unsigned char>(s[i + k]);
+      const unsigned lo = k == 1 ? row->second_lo : 0x80, hi = k == 1 ? row->second_hi : 0xBF;
+      if (b < lo || b > hi) return Utf8Error{i, k};
+    }
+    i += row->width;
+  }
+  return std::nullopt;
+}
+
+TEST(Utf8Validation, MatchesTheStandardsTableOnMixedText) {
+  // Runs of ASCII and kana (the fast path) mixed with every kind of
+  // sequence and fault, at every offset.
+  const std::string pieces[] = {"a",        "abcdefghij", "\xE3\x81\x82", "\xE6\x9D\xB1\xE4\xBA\xAC",
+                                "\xC3\xA9", "\xE0\xA4\x85", "\xED\x9F\xBF", "\xF0\x9F\x98\x80",
+                                "\xF4\x8F\xBF\xBF", "\x80",  "\xC0",           "\xC2",
+                                "\xE3\x81",  "\xE0\x80",   "\xED\xA0\x80",   "\xF0\x8F",
+                                "\xF4\x90",  "\xF5",       "\xFF",            "\xE3z"};
+  std::mt19937 rng(2026);
+  for (int round = 0; round < 20'000; ++round) {
+    std::string text;
+    const int count = static_cast<int>(rng() % 8);
+    for (int i = 0; i < count; ++i) {
+      // Mostly well-formed pieces, so that faults come late as often as early.
+      const std::size_t pick = rng() % 4 != 0 ? rng() % 9 : rng() % std::size(pieces);
+      text += pieces[pick];
+    }
+    const std::optional<Utf8Error> expected = reference_fault(text);
+    const auto got = validate_utf8(text);
+    ASSERT_EQ(got.has_value(), !expected.has_value()) << "round " << round;
+    if (expected) {
+      ASSERT_EQ(got.error(), *expected) << "round " << round;
+    }
   }
 }
 
