@@ -109,8 +109,10 @@ std::expected<PreparedBundle<Metadata>, BundleError> prepare_bundle(
 
 template <class Index>
 std::expected<void, BundleError> verify_checksum(BundleLanguage lang, const Index& index,
-                                                 const std::string& algorithm, const std::string& expected) {
-  auto computed = index.artifact_payload_checksum_for_algorithm(algorithm);
+                                                 const std::string& algorithm, const std::string& expected,
+                                                 const std::optional<std::string>& checksum_at_load) {
+  const std::optional<std::string> computed =
+      checksum_at_load ? checksum_at_load : index.artifact_payload_checksum_for_algorithm(algorithm);
   if (!computed) return std::unexpected(BundleError::unsupported_checksum_algorithm(lang, algorithm));
   if (*computed != expected) return std::unexpected(BundleError::checksum_mismatch(lang, expected, *computed));
   return {};
@@ -143,9 +145,11 @@ std::expected<PreparedBundle<ZhArtifactMetadata>, BundleError> prepare_zh_bundle
 }
 
 std::expected<void, BundleError> verify_metadata_payload(const UnidicArtifactMetadata& metadata,
-                                                         const ja::UnidicReadingIndex& index) {
+                                                         const ja::UnidicReadingIndex& index,
+                                                         const std::optional<std::string>& checksum_at_load) {
   constexpr auto lang = BundleLanguage::Japanese;
-  if (auto checksum = verify_checksum(lang, index, metadata.payload.checksum_algorithm, metadata.payload.checksum);
+  if (auto checksum = verify_checksum(lang, index, metadata.payload.checksum_algorithm, metadata.payload.checksum,
+                                      checksum_at_load);
       !checksum) {
     return checksum;
   }
@@ -156,7 +160,8 @@ std::expected<void, BundleError> verify_metadata_payload(const UnidicArtifactMet
 }
 
 std::expected<void, BundleError> verify_zh_metadata_payload(const ZhArtifactMetadata& metadata,
-                                                            const zh::CedictReadingIndex& index) {
+                                                            const zh::CedictReadingIndex& index,
+                                                            const std::optional<std::string>& checksum_at_load) {
   constexpr auto lang = BundleLanguage::Chinese;
   if (metadata.build.entries != index.entry_count()) {
     return std::unexpected(BundleError::entry_count_mismatch(lang, metadata.build.entries, index.entry_count()));
@@ -165,7 +170,8 @@ std::expected<void, BundleError> verify_zh_metadata_payload(const ZhArtifactMeta
     return std::unexpected(
         BundleError::pinyin_view_mismatch(lang, metadata.build.pinyin_view, std::string(index.pinyin_view())));
   }
-  return verify_checksum(lang, index, metadata.payload.checksum_algorithm, metadata.payload.checksum);
+  return verify_checksum(lang, index, metadata.payload.checksum_algorithm, metadata.payload.checksum,
+                         checksum_at_load);
 }
 
 std::expected<DictionaryOptions, BundleError> unidic_bundle_options(const UnidicArtifactMetadata& metadata) {
@@ -182,14 +188,18 @@ std::expected<UnidicBundle, BundleError> load_unidic_bundle(const std::filesyste
   auto prepared = prepare_unidic_bundle(metadata_path, bundle_dir);
   if (!prepared) return std::unexpected(std::move(prepared).error());
   const UnidicArtifactMetadata& metadata = prepared->metadata;
-  auto index = load_unidic_payload(prepared->payload_path, metadata.payload.format);
-  if (!index) return std::unexpected(BundleError::payload(lang, std::move(index).error()));
-  if (auto verified = verify_metadata_payload(metadata, *index); !verified) {
+  // The checksum the verification compares is computed by the load's own
+  // pass over the entries: a payload that fails to load is reported as
+  // before, and one that loads is then checked in the same order.
+  auto loaded = load_unidic_payload_with_checksum(prepared->payload_path, metadata.payload.format,
+                                                  metadata.payload.checksum_algorithm);
+  if (!loaded) return std::unexpected(BundleError::payload(lang, std::move(loaded).error()));
+  if (auto verified = verify_metadata_payload(metadata, loaded->index, loaded->checksum); !verified) {
     return std::unexpected(std::move(verified).error());
   }
   auto options = unidic_bundle_options(metadata);
   if (!options) return std::unexpected(std::move(options).error());
-  return UnidicBundle{std::move(*index), *options, metadata.artifact_name, metadata.source.name,
+  return UnidicBundle{std::move(loaded->index), *options, metadata.artifact_name, metadata.source.name,
                       metadata.build.reading_field};
 }
 
@@ -199,14 +209,16 @@ std::expected<ZhBundle, BundleError> load_zh_bundle(const std::filesystem::path&
   auto prepared = prepare_zh_bundle(metadata_path, bundle_dir);
   if (!prepared) return std::unexpected(std::move(prepared).error());
   const ZhArtifactMetadata& metadata = prepared->metadata;
-  auto index = load_zh_payload(prepared->payload_path, metadata.payload.format);
-  if (!index) return std::unexpected(BundleError::payload(lang, std::move(index).error()));
-  if (auto verified = verify_zh_metadata_payload(metadata, *index); !verified) {
+  // As for Japanese, the load computes the checksum.
+  auto loaded = load_zh_payload_with_checksum(prepared->payload_path, metadata.payload.format,
+                                              metadata.payload.checksum_algorithm);
+  if (!loaded) return std::unexpected(BundleError::payload(lang, std::move(loaded).error()));
+  if (auto verified = verify_zh_metadata_payload(metadata, loaded->index, loaded->checksum); !verified) {
     return std::unexpected(std::move(verified).error());
   }
   auto options = zh_bundle_options(metadata);
   if (!options) return std::unexpected(std::move(options).error());
-  return ZhBundle{std::move(*index), *options, metadata.artifact_name, metadata.source.name,
+  return ZhBundle{std::move(loaded->index), *options, metadata.artifact_name, metadata.source.name,
                   metadata.build.pinyin_view};
 }
 

@@ -49,12 +49,18 @@ std::expected<PreparedBundle<UnidicArtifactMetadata>, BundleError> prepare_unidi
 std::expected<PreparedBundle<ZhArtifactMetadata>, BundleError> prepare_zh_bundle(
     const std::filesystem::path& metadata_path, const std::optional<std::filesystem::path>& bundle_dir);
 
-// Checksum (algorithm, then value), then entry count.
-std::expected<void, BundleError> verify_metadata_payload(const UnidicArtifactMetadata& metadata,
-                                                         const ja::UnidicReadingIndex& index);
-// Entry count, then pinyin view, then checksum (algorithm, then value).
-std::expected<void, BundleError> verify_zh_metadata_payload(const ZhArtifactMetadata& metadata,
-                                                            const zh::CedictReadingIndex& index);
+// Checksum (algorithm, then value), then entry count. `checksum_at_load`,
+// when given, is the index's checksum for payload.checksum_algorithm as its
+// load computed it (load_unidic_payload_with_checksum), and saves walking the
+// whole index again; without it the index is walked.
+std::expected<void, BundleError> verify_metadata_payload(
+    const UnidicArtifactMetadata& metadata, const ja::UnidicReadingIndex& index,
+    const std::optional<std::string>& checksum_at_load = std::nullopt);
+// Entry count, then pinyin view, then checksum (algorithm, then value);
+// `checksum_at_load` as for verify_metadata_payload.
+std::expected<void, BundleError> verify_zh_metadata_payload(
+    const ZhArtifactMetadata& metadata, const zh::CedictReadingIndex& index,
+    const std::optional<std::string>& checksum_at_load = std::nullopt);
 
 // The query defaults as options, after the option limits (max_span_chars,
 // max_paths, max_readings_per_segment, in that order).

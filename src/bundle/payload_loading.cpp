@@ -18,6 +18,19 @@ std::expected<Index, PayloadLoadError> as_load_error(std::expected<Index, Error>
   return std::move(*loaded);
 }
 
+// An index of a form whose checksum is computed by walking it.
+std::expected<ja::ChecksummedUnidicIndex, PayloadLoadError> without_checksum(
+    std::expected<ja::UnidicReadingIndex, PayloadLoadError> loaded) {
+  if (!loaded) return std::unexpected(std::move(loaded).error());
+  return ja::ChecksummedUnidicIndex{std::move(*loaded), std::nullopt};
+}
+
+std::expected<zh::ChecksummedZhIndex, PayloadLoadError> without_checksum(
+    std::expected<zh::CedictReadingIndex, PayloadLoadError> loaded) {
+  if (!loaded) return std::unexpected(std::move(loaded).error());
+  return zh::ChecksummedZhIndex{std::move(*loaded), std::nullopt};
+}
+
 // The format, then the path.
 std::expected<PayloadFormat, PayloadLoadError> checked_request(BundleLanguage language,
                                                                const std::filesystem::path& path,
@@ -93,31 +106,52 @@ std::expected<PayloadFormat, PayloadLoadError> payload_format(BundleLanguage lan
   return std::unexpected(PayloadLoadError::unsupported_format(language, name));
 }
 
-std::expected<ja::UnidicReadingIndex, PayloadLoadError> load_unidic_payload(const std::filesystem::path& path,
-                                                                            std::string_view format_name) {
+std::expected<ja::ChecksummedUnidicIndex, PayloadLoadError> load_unidic_payload_with_checksum(
+    const std::filesystem::path& path, std::string_view format_name, std::string_view checksum_algorithm) {
   using ja::UnidicReadingIndex;
   auto format = checked_request(BundleLanguage::Japanese, path, format_name);
   if (!format) return std::unexpected(std::move(format).error());
   switch (*format) {
-    case PayloadFormat::Yaml: return as_load_error(UnidicReadingIndex::from_artifact_payload_path(path));
-    case PayloadFormat::Binary: return as_load_error(UnidicReadingIndex::from_binary_artifact_payload_path(path));
+    case PayloadFormat::Yaml:
+      return without_checksum(as_load_error(UnidicReadingIndex::from_artifact_payload_path(path)));
+    case PayloadFormat::Binary:
+      return without_checksum(as_load_error(UnidicReadingIndex::from_binary_artifact_payload_path(path)));
     case PayloadFormat::Indexed: break;
   }
   auto bytes = ja::unidic::read_payload_file_bounded(path);
   if (!bytes) return std::unexpected(PayloadLoadError::from(std::move(bytes).error()));
-  return as_load_error(UnidicReadingIndex::from_indexed_owned_bytes(std::move(*bytes)));
+  return as_load_error(
+      UnidicReadingIndex::from_indexed_owned_bytes_with_checksum(std::move(*bytes), checksum_algorithm));
+}
+
+std::expected<zh::ChecksummedZhIndex, PayloadLoadError> load_zh_payload_with_checksum(
+    const std::filesystem::path& path, std::string_view format_name, std::string_view checksum_algorithm) {
+  using zh::CedictReadingIndex;
+  auto format = checked_request(BundleLanguage::Chinese, path, format_name);
+  if (!format) return std::unexpected(std::move(format).error());
+  if (*format == PayloadFormat::Yaml) {
+    return without_checksum(as_load_error(CedictReadingIndex::from_artifact_payload_path(path)));
+  }
+  // payload_format gives no binary form for Chinese.
+  auto bytes = zh::read_payload_file_bounded(path);
+  if (!bytes) return std::unexpected(PayloadLoadError::from(std::move(bytes).error()));
+  return as_load_error(
+      CedictReadingIndex::from_indexed_owned_bytes_with_checksum(std::move(*bytes), checksum_algorithm));
+}
+
+std::expected<ja::UnidicReadingIndex, PayloadLoadError> load_unidic_payload(const std::filesystem::path& path,
+                                                                            std::string_view format_name) {
+  // No name: no checksum is computed.
+  auto loaded = load_unidic_payload_with_checksum(path, format_name, {});
+  if (!loaded) return std::unexpected(std::move(loaded).error());
+  return std::move(loaded->index);
 }
 
 std::expected<zh::CedictReadingIndex, PayloadLoadError> load_zh_payload(const std::filesystem::path& path,
                                                                         std::string_view format_name) {
-  using zh::CedictReadingIndex;
-  auto format = checked_request(BundleLanguage::Chinese, path, format_name);
-  if (!format) return std::unexpected(std::move(format).error());
-  if (*format == PayloadFormat::Yaml) return as_load_error(CedictReadingIndex::from_artifact_payload_path(path));
-  // payload_format gives no binary form for Chinese.
-  auto bytes = zh::read_payload_file_bounded(path);
-  if (!bytes) return std::unexpected(PayloadLoadError::from(std::move(bytes).error()));
-  return as_load_error(CedictReadingIndex::from_indexed_owned_bytes(std::move(*bytes)));
+  auto loaded = load_zh_payload_with_checksum(path, format_name, {});
+  if (!loaded) return std::unexpected(std::move(loaded).error());
+  return std::move(loaded->index);
 }
 
 }  // namespace orvel::bundle

@@ -57,4 +57,14 @@ std::expected<ja::UnidicReadingIndex, PayloadLoadError> load_unidic_payload(cons
 std::expected<zh::CedictReadingIndex, PayloadLoadError> load_zh_payload(const std::filesystem::path& path,
                                                                         std::string_view format_name);
 
+// The same loads, with the same errors, which for an indexed payload also
+// compute the canonical checksum that `checksum_algorithm` names in the
+// load's own pass over the entries (see from_indexed_owned_bytes_with_checksum).
+// The checksum is nothing for the other formats, whose indexes are walked
+// for it instead, and for a name the index gives no checksum for.
+std::expected<ja::ChecksummedUnidicIndex, PayloadLoadError> load_unidic_payload_with_checksum(
+    const std::filesystem::path& path, std::string_view format_name, std::string_view checksum_algorithm);
+std::expected<zh::ChecksummedZhIndex, PayloadLoadError> load_zh_payload_with_checksum(
+    const std::filesystem::path& path, std::string_view format_name, std::string_view checksum_algorithm);
+
 }  // namespace orvel::bundle

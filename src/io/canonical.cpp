@@ -1,6 +1,7 @@
 #include "io/canonical.hpp"
 
 #include <charconv>
+#include <cstring>
 
 #include <fmt/format.h>
 
@@ -10,11 +11,24 @@ namespace orvel::io {
 
 namespace {
 
+// Writes `value` in decimal at `out` (room for 20 digits) and returns the
+// end of the digits.
+char* write_decimal(char* out, std::uint64_t value) {
+  auto [end, ec] = std::to_chars(out, out + 20, value);
+  (void)ec;  // 20 digits hold every u64
+  return end;
+}
+
 void append_decimal(std::string& out, std::uint64_t value) {
   char digits[20];
-  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
-  (void)ec;  // 20 digits hold every u64
-  out.append(digits, end);
+  out.append(digits, write_decimal(digits, value));
+}
+
+void fnv1a64_update(std::uint64_t& hash, const char* data, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    hash ^= static_cast<unsigned char>(data[i]);
+    hash *= 0x100000001b3ULL;
+  }
 }
 
 }  // namespace
@@ -33,75 +47,70 @@ void push_count_line(std::string& out, char tag, std::uint64_t count) {
   out.push_back('\n');
 }
 
-namespace {
-std::uint64_t decimal_digits(std::uint64_t value) {
-  std::uint64_t digits = 1;
-  while (value >= 10) {
-    value /= 10;
-    ++digits;
-  }
-  return digits;
-}
-}  // namespace
-
-std::uint64_t len_prefixed_bytes(std::uint64_t len) { return 1 + decimal_digits(len) + 1 + len + 1; }
-
-std::uint64_t count_line_bytes(std::uint64_t count) { return 1 + decimal_digits(count) + 1; }
-
 std::uint64_t fnv1a64(std::string_view bytes) {
   std::uint64_t hash = 0xcbf29ce484222325ULL;
-  for (unsigned char byte : bytes) {
-    hash ^= byte;
-    hash *= 0x100000001b3ULL;
-  }
+  fnv1a64_update(hash, bytes.data(), bytes.size());
   return hash;
 }
 
-namespace {
-constexpr std::size_t kPendingBytes = 65'536;
-
-void fnv1a64_update(std::uint64_t& hash, std::string_view bytes) {
-  for (unsigned char byte : bytes) {
-    hash ^= byte;
-    hash *= 0x100000001b3ULL;
-  }
+std::optional<CanonicalDigest::Algorithm> canonical_algorithm(std::string_view name) {
+  if (name == kSha256CanonicalV1) return CanonicalDigest::Algorithm::Sha256;
+  if (name == kFnv1a64CanonicalV1) return CanonicalDigest::Algorithm::Fnv1a64;
+  return std::nullopt;
 }
-}  // namespace
 
-CanonicalDigest::CanonicalDigest(Algorithm algorithm) : algorithm_(algorithm) { pending_.reserve(kPendingBytes); }
+CanonicalDigest::CanonicalDigest(Algorithm algorithm)
+    : algorithm_(algorithm), buffer_(std::make_unique<char[]>(kBufferBytes)) {}
 
-void CanonicalDigest::hash(std::string_view bytes) {
+void CanonicalDigest::hash(const char* data, std::size_t size) {
   if (algorithm_ == Algorithm::Sha256) {
-    sha256_.update(bytes);
+    sha256_.update(data, size);
   } else {
-    fnv1a64_update(fnv_, bytes);
+    fnv1a64_update(fnv_, data, size);
   }
 }
 
 void CanonicalDigest::flush() {
-  hash(pending_);
-  pending_.clear();
+  hash(buffer_.get(), used_);
+  used_ = 0;
 }
 
 void CanonicalDigest::append(std::string_view bytes) {
-  if (pending_.size() + bytes.size() > kPendingBytes) {
+  if (bytes.size() > kBufferBytes - used_) {
     flush();
-    if (bytes.size() > kPendingBytes) {
-      hash(bytes);
+    // Too large to gather: hashed where it lies.
+    if (bytes.size() > kBufferBytes) {
+      hash(bytes.data(), bytes.size());
       return;
     }
   }
-  pending_.append(bytes);
+  std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
+}
+
+void CanonicalDigest::push_frame(char tag, std::uint64_t number) {
+  if (kBufferBytes - used_ < kFrameBytes) flush();
+  char* out = buffer_.get() + used_;
+  *out++ = tag;
+  out = write_decimal(out, number);
+  *out++ = '\n';
+  used_ = static_cast<std::size_t>(out - buffer_.get());
 }
 
 void CanonicalDigest::push_len_prefixed(char tag, std::string_view bytes) {
-  std::string frame(1, tag);
-  append_decimal(frame, bytes.size());
-  frame.push_back('\n');
-  append(frame);
+  push_frame(tag, bytes.size());
+  // The text and its closing line feed in one copy when both fit.
+  if (bytes.size() < kBufferBytes - used_) {
+    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+    buffer_[used_++] = '\n';
+    return;
+  }
   append(bytes);
   append("\n");
 }
+
+void CanonicalDigest::push_count_line(char tag, std::uint64_t count) { push_frame(tag, count); }
 
 void CanonicalDigest::push_entry(std::string_view surface, std::span<const std::string> readings) {
   push_len_prefixed('S', surface);
@@ -109,11 +118,10 @@ void CanonicalDigest::push_entry(std::string_view surface, std::span<const std::
   for (const std::string& reading : readings) push_len_prefixed('r', reading);
 }
 
-void CanonicalDigest::push_count_line(char tag, std::uint64_t count) {
-  std::string line(1, tag);
-  append_decimal(line, count);
-  line.push_back('\n');
-  append(line);
+void CanonicalDigest::push_entry(std::string_view surface, std::span<const std::string_view> readings) {
+  push_len_prefixed('S', surface);
+  push_count_line('R', readings.size());
+  for (const std::string_view reading : readings) push_len_prefixed('r', reading);
 }
 
 std::string CanonicalDigest::finish_hex() {

@@ -110,15 +110,6 @@ std::string IndexedPayloadError::debug() const {
   return "IndexedPayloadError";
 }
 
-std::uint32_t load_u32_le(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-std::uint64_t load_u64_le(const std::uint8_t* p) {
-  return static_cast<std::uint64_t>(load_u32_le(p)) | static_cast<std::uint64_t>(load_u32_le(p + 4)) << 32;
-}
-
 std::expected<std::uint64_t, IndexedPayloadError> read_u64_le_bytes(std::span<const std::uint8_t> bytes,
                                                                     std::size_t offset,
                                                                     std::string_view field) {
@@ -161,9 +152,12 @@ std::expected<IndexedPayloadHeader, IndexedPayloadError> parse_indexed_header(
   return header;
 }
 
-std::expected<std::vector<std::string>, IndexedPayloadError> decode_readings_record(
-    std::span<const std::uint8_t> payload, std::uint64_t readings_start, std::uint64_t value,
-    const IndexedPayloadFormat& format) {
+std::expected<void, IndexedPayloadError> decode_checked_reading_views(std::span<const std::uint8_t> payload,
+                                                                      std::uint64_t readings_start,
+                                                                      std::uint64_t value,
+                                                                      const IndexedPayloadFormat& format,
+                                                                      std::vector<std::string_view>& readings) {
+  readings.clear();
   const std::uint64_t size = payload.size();
   const std::uint8_t* bytes = payload.data();
   if (value > std::numeric_limits<std::uint64_t>::max() - readings_start || readings_start + value >= size) {
@@ -176,7 +170,6 @@ std::expected<std::vector<std::string>, IndexedPayloadError> decode_readings_rec
   if (count > format.max_reading_count) {
     return std::unexpected(limit("reading_count", count, format.max_reading_count));
   }
-  std::vector<std::string> readings;
   readings.reserve(count);
   std::uint64_t at = record + 4;
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -189,10 +182,10 @@ std::expected<std::vector<std::string>, IndexedPayloadError> decode_readings_rec
     if (auto valid = text::validate_utf8(text); !valid) {
       return std::unexpected(IndexedPayloadError::invalid_utf8("reading", valid.error()));
     }
-    readings.emplace_back(text);
+    readings.push_back(text);
     at += len;
   }
-  return readings;
+  return {};
 }
 
 bool decode_reading_views(std::span<const std::uint8_t> payload, std::uint64_t readings_start, std::uint64_t value,
@@ -223,7 +216,20 @@ bool decode_reading_views(std::span<const std::uint8_t> payload, std::uint64_t r
   return false;
 }
 
-std::optional<std::size_t> first_duplicate(std::span<const std::string> readings) {
+std::expected<std::vector<std::string>, IndexedPayloadError> decode_readings_record(
+    std::span<const std::uint8_t> payload, std::uint64_t readings_start, std::uint64_t value,
+    const IndexedPayloadFormat& format) {
+  std::vector<std::string_view> views;
+  if (auto decoded = decode_checked_reading_views(payload, readings_start, value, format, views); !decoded) {
+    return std::unexpected(std::move(decoded.error()));
+  }
+  return std::vector<std::string>(views.begin(), views.end());
+}
+
+namespace {
+
+template <class Text>
+std::optional<std::size_t> first_duplicate_of(std::span<const Text> readings) {
   const std::size_t n = readings.size();
   if (n <= 8) {
     for (std::size_t j = 1; j < n; ++j) {
@@ -239,7 +245,7 @@ std::optional<std::size_t> first_duplicate(std::span<const std::string> readings
   std::vector<std::size_t> order(n);
   for (std::size_t i = 0; i < n; ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    const int c = readings[a].compare(readings[b]);
+    const int c = std::string_view(readings[a]).compare(readings[b]);
     return c != 0 ? c < 0 : a < b;
   });
   std::optional<std::size_t> first;
@@ -247,6 +253,16 @@ std::optional<std::size_t> first_duplicate(std::span<const std::string> readings
     if (readings[order[i]] == readings[order[i - 1]] && (!first || order[i] < *first)) first = order[i];
   }
   return first;
+}
+
+}  // namespace
+
+std::optional<std::size_t> first_duplicate(std::span<const std::string> readings) {
+  return first_duplicate_of(readings);
+}
+
+std::optional<std::size_t> first_duplicate(std::span<const std::string_view> readings) {
+  return first_duplicate_of(readings);
 }
 
 std::expected<IndexedPayload, IndexedPayloadError> IndexedPayload::open(std::vector<std::uint8_t> bytes,

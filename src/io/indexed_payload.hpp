@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -81,8 +82,13 @@ struct IndexedPayloadError {
 };
 
 // Little-endian reads at an offset already known to be in bounds.
-std::uint32_t load_u32_le(const std::uint8_t* p);
-std::uint64_t load_u64_le(const std::uint8_t* p);
+inline std::uint32_t load_u32_le(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+inline std::uint64_t load_u64_le(const std::uint8_t* p) {
+  return static_cast<std::uint64_t>(load_u32_le(p)) | static_cast<std::uint64_t>(load_u32_le(p + 4)) << 32;
+}
 
 // The u64 at `offset` of `bytes`, or Truncated {field} when it does not fit.
 std::expected<std::uint64_t, IndexedPayloadError> read_u64_le_bytes(std::span<const std::uint8_t> bytes,
@@ -102,9 +108,20 @@ struct IndexedPayloadHeader {
 std::expected<IndexedPayloadHeader, IndexedPayloadError> parse_indexed_header(
     std::span<const std::uint8_t> payload, const IndexedPayloadFormat& format);
 
-// Decodes the readings record at readings_start + value. Every bound is
-// checked against the end of the whole payload. Empty readings are returned
-// as they are.
+// Decodes the readings record at readings_start + value into views of the
+// payload's bytes, replacing the contents of `readings`, with every check and
+// error of a first decoding: every bound against the end of the whole
+// payload, then the UTF-8 of each reading. Empty readings are returned as
+// they are. Costs one pass over the record and no allocation once `readings`
+// has room for its count.
+std::expected<void, IndexedPayloadError> decode_checked_reading_views(std::span<const std::uint8_t> payload,
+                                                                      std::uint64_t readings_start,
+                                                                      std::uint64_t value,
+                                                                      const IndexedPayloadFormat& format,
+                                                                      std::vector<std::string_view>& readings);
+
+// The same record decoded into texts of their own (decode_checked_reading_views,
+// then a copy of each reading).
 std::expected<std::vector<std::string>, IndexedPayloadError> decode_readings_record(
     std::span<const std::uint8_t> payload, std::uint64_t readings_start, std::uint64_t value,
     const IndexedPayloadFormat& format);
@@ -118,6 +135,7 @@ bool decode_reading_views(std::span<const std::uint8_t> payload, std::uint64_t r
 
 // The index of the first reading equal to an earlier one, if any.
 std::optional<std::size_t> first_duplicate(std::span<const std::string> readings);
+std::optional<std::size_t> first_duplicate(std::span<const std::string_view> readings);
 
 class IndexedPayload {
  public:
@@ -138,6 +156,12 @@ class IndexedPayload {
   // The readings record that an fst value points at.
   std::expected<std::vector<std::string>, IndexedPayloadError> readings_at(std::uint64_t value) const {
     return decode_readings_record(payload(), readings_start_, value, format_);
+  }
+  // The same record as views of the payload, with every check and error of
+  // readings_at (see decode_checked_reading_views).
+  std::expected<void, IndexedPayloadError> checked_reading_views_at(std::uint64_t value,
+                                                                    std::vector<std::string_view>& readings) const {
+    return decode_checked_reading_views(payload(), readings_start_, value, format_, readings);
   }
 
   // Exact lookup of a surface: its decoded readings, or nullopt.
@@ -196,21 +220,48 @@ inline std::uint64_t max_entry_bytes(std::uint64_t payload_bytes) {
 // longer than the surface limit is refused as that limit when the visit
 // reaches it; the running totals of key bytes and canonical bytes are held
 // to max_entry_bytes.
+//
+// With a `digest`, every entry that passed is also written to it as the
+// canonical text writes it ('S' surface, 'R' count, 'r' per reading): a
+// payload that passes leaves in it the entries of the canonical text, in its
+// order, so its checksum needs no second visit. What it holds after a
+// failure means nothing.
+//
+// `check_reading` takes (std::string_view surface, std::string_view reading),
+// or a const std::string& reading, which costs a copy of each reading.
 // `Error` must offer Error::from_indexed(const IndexedPayloadError&).
+//
+// Costs one visit of the fst (every key spelt out) and one decoding of each
+// readings record, plus a hash lookup per key for the large records that
+// passed; no allocation per key beyond the fst visit's own.
 template <class Error, class CheckReading>
-std::expected<void, Error> validate_indexed_entries(const IndexedPayload& payload, CheckReading&& check_reading) {
+std::expected<void, Error> validate_indexed_entries(const IndexedPayload& payload, CheckReading&& check_reading,
+                                                    CanonicalDigest* digest = nullptr) {
   using Failure = IndexedPayloadError;
   std::optional<Error> failure;
   auto fail = [&](Failure error) {
     failure = Error::from_indexed(error);
     return false;
   };
+  auto own_check = [&](std::string_view key, std::string_view reading) -> std::optional<Error> {
+    if constexpr (std::is_invocable_v<CheckReading&, std::string_view, std::string_view>) {
+      return check_reading(key, reading);
+    } else {
+      return check_reading(key, std::string(reading));
+    }
+  };
   const IndexedPayloadFormat& format = payload.format();
   const std::uint64_t max_bytes = max_entry_bytes(payload.payload().size());
   std::uint64_t key_bytes = 0;
   std::uint64_t canonical_bytes = 0;
-  // Canonical bytes of the readings of each large record that passed.
-  std::unordered_map<std::uint64_t, std::uint64_t> large_records_passed;
+  // A large record that passed: the canonical bytes of its readings and,
+  // with a digest, the readings themselves.
+  struct PassedRecord {
+    std::uint64_t canonical_bytes = 0;
+    std::vector<std::string_view> readings;
+  };
+  std::unordered_map<std::uint64_t, PassedRecord> large_records_passed;
+  std::vector<std::string_view> readings;
   auto visited = payload.fst().for_each(
       [&](std::string_view key, std::uint64_t value) -> bool {
         if (auto valid = text::validate_utf8(key); !valid) {
@@ -227,22 +278,24 @@ std::expected<void, Error> validate_indexed_entries(const IndexedPayload& payloa
         // passes again (its checks depend on the record alone), so it is
         // decoded once: keys sharing a big record cannot make the load slow.
         if (auto passed = large_records_passed.find(value); passed != large_records_passed.end()) {
-          canonical_bytes += passed->second;
+          canonical_bytes += passed->second.canonical_bytes;
           if (canonical_bytes > max_bytes) {
             return fail(Failure::limit_exceeded("canonical_bytes", canonical_bytes, max_bytes));
           }
+          if (digest != nullptr) digest->push_entry(key, passed->second.readings);
           return true;
         }
-        auto readings = payload.readings_at(value);
-        if (!readings) return fail(std::move(readings.error()));
-        if (readings->empty()) return fail(Failure::about_surface(Failure::Kind::EmptyReadings, key));
-        const std::optional<std::size_t> duplicate = first_duplicate(*readings);
-        for (std::size_t j = 0; j < readings->size(); ++j) {
-          const std::string& reading = (*readings)[j];
+        if (auto decoded = payload.checked_reading_views_at(value, readings); !decoded) {
+          return fail(std::move(decoded.error()));
+        }
+        if (readings.empty()) return fail(Failure::about_surface(Failure::Kind::EmptyReadings, key));
+        const std::optional<std::size_t> duplicate = first_duplicate(readings);
+        for (std::size_t j = 0; j < readings.size(); ++j) {
+          const std::string_view reading = readings[j];
           if (reading.empty()) {
             return fail(Failure::about_surface(Failure::Kind::EmptyReading, key, j));
           }
-          if (std::optional<Error> own = check_reading(key, reading)) {
+          if (std::optional<Error> own = own_check(key, reading)) {
             failure = std::move(own);
             return false;
           }
@@ -251,8 +304,8 @@ std::expected<void, Error> validate_indexed_entries(const IndexedPayload& payloa
           }
         }
         std::uint64_t record_bytes = 4;
-        std::uint64_t record_canonical_bytes = count_line_bytes(readings->size());
-        for (const std::string& reading : *readings) {
+        std::uint64_t record_canonical_bytes = count_line_bytes(readings.size());
+        for (const std::string_view reading : readings) {
           record_bytes += 4 + reading.size();
           record_canonical_bytes += len_prefixed_bytes(reading.size());
         }
@@ -260,7 +313,12 @@ std::expected<void, Error> validate_indexed_entries(const IndexedPayload& payloa
         if (canonical_bytes > max_bytes) {
           return fail(Failure::limit_exceeded("canonical_bytes", canonical_bytes, max_bytes));
         }
-        if (record_bytes > kSharedRecordCacheThreshold) large_records_passed.emplace(value, record_canonical_bytes);
+        if (record_bytes > kSharedRecordCacheThreshold) {
+          PassedRecord passed{record_canonical_bytes, {}};
+          if (digest != nullptr) passed.readings = readings;
+          large_records_passed.emplace(value, std::move(passed));
+        }
+        if (digest != nullptr) digest->push_entry(key, readings);
         return true;
       },
       format.max_surface_bytes);

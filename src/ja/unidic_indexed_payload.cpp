@@ -1,5 +1,6 @@
 #include "ja/unidic_indexed_payload.hpp"
 
+#include "ja/unidic_canonical.hpp"
 #include "ja/unidic_payload.hpp"
 
 namespace orvel::ja {
@@ -18,11 +19,14 @@ const io::IndexedPayloadFormat& unidic_indexed_format() {
 }
 
 std::expected<IndexedUnidicPayload, UnidicArtifactPayloadError> IndexedUnidicPayload::from_owned_bytes(
-    std::vector<std::uint8_t> bytes) {
+    std::vector<std::uint8_t> bytes, io::CanonicalDigest* digest) {
   auto container = io::IndexedPayload::open(std::move(bytes), unidic_indexed_format());
   if (!container) return std::unexpected(UnidicArtifactPayloadError::from_indexed(container.error()));
+  if (digest != nullptr) digest->append(kUnidicCanonicalHeader);
+  // UniDic has no reading test of its own.
   auto checked = io::validate_indexed_entries<UnidicArtifactPayloadError>(
-      *container, [](std::string_view, const std::string&) { return std::optional<UnidicArtifactPayloadError>(); });
+      *container, [](std::string_view, std::string_view) { return std::optional<UnidicArtifactPayloadError>(); },
+      digest);
   if (!checked) return std::unexpected(std::move(checked.error()));
   return IndexedUnidicPayload(std::move(*container));
 }

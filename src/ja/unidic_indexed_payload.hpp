@@ -22,9 +22,12 @@ const io::IndexedPayloadFormat& unidic_indexed_format();
 class IndexedUnidicPayload {
  public:
   // Checks the header and the fst section, then every key and readings
-  // record, so that no later lookup or export can fail.
+  // record, so that no later lookup or export can fail. With a `digest`,
+  // the canonical text of the loaded index is written to it in the same
+  // pass (see io::validate_indexed_entries). Costs one visit of every key and
+  // one decoding of every record.
   static std::expected<IndexedUnidicPayload, UnidicArtifactPayloadError> from_owned_bytes(
-      std::vector<std::uint8_t> bytes);
+      std::vector<std::uint8_t> bytes, io::CanonicalDigest* digest = nullptr);
 
   std::uint64_t entry_count() const noexcept { return container_.entry_count(); }
   const io::IndexedPayload& container() const noexcept { return container_; }

@@ -27,6 +27,7 @@ namespace orvel::ja {
 
 struct JaLatticeError;
 class IndexedUnidicPayload;
+struct ChecksummedUnidicIndex;
 
 // The readings found for a surface: a view of the list stored in a map-form
 // index (valid while the index lives), or a list decoded for this call.
@@ -75,6 +76,13 @@ class UnidicReadingIndex {
   // "indexed-fst.surface-readings.v1"). The bytes are handed over.
   static std::expected<UnidicReadingIndex, UnidicArtifactPayloadError> from_indexed_owned_bytes(
       std::vector<std::uint8_t> bytes);
+  // The same load, which also computes in its one pass over the entries the
+  // value of artifact_payload_checksum_for_algorithm(checksum_algorithm) for
+  // the index it returns (nothing for a name that gives none), so that a
+  // bundle's checksum costs no second pass. Same errors as
+  // from_indexed_owned_bytes; defined with the canonical export.
+  static std::expected<ChecksummedUnidicIndex, UnidicArtifactPayloadError> from_indexed_owned_bytes_with_checksum(
+      std::vector<std::uint8_t> bytes, std::string_view checksum_algorithm);
 
   // Number of surfaces.
   std::uint64_t entry_count() const;
@@ -89,7 +97,8 @@ class UnidicReadingIndex {
   // Every surface in ascending byte order with its readings in stored order.
   UnidicReadingIndexPayload artifact_payload() const;
   // "sha256-canonical-v1" or "fnv1a64-canonical-v1" of the canonical text;
-  // nothing for any other name.
+  // nothing for any other name. Walks the whole index (the canonical text is
+  // hashed as it is written, never held whole).
   std::optional<std::string> artifact_payload_checksum_for_algorithm(std::string_view algorithm) const;
   // The canonical text itself.
   std::string canonical_text() const;
@@ -112,6 +121,12 @@ class UnidicReadingIndex {
   explicit UnidicReadingIndex(Indexed indexed) : form_(std::move(indexed)) {}
 
   std::variant<Map, Indexed> form_;
+};
+
+// An index with the canonical checksum computed while it was loaded.
+struct ChecksummedUnidicIndex {
+  UnidicReadingIndex index;
+  std::optional<std::string> checksum;
 };
 
 // Folds U+3000 to a space and U+FF01..U+FF5E to U+0021..U+007E; nothing when

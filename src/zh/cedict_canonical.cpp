@@ -1,7 +1,10 @@
 #include "zh/cedict_canonical.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "common/fatal_error.hpp"
 #include "io/canonical.hpp"
@@ -58,29 +61,52 @@ ZhReadingIndexPayload CedictReadingIndex::artifact_payload() const {
 
 std::string CedictReadingIndex::canonical_text() const { return canonical_text_of(artifact_payload()); }
 
+namespace {
+
+// The Chinese side offers only SHA-256.
+std::optional<io::CanonicalDigest> zh_digest(std::string_view algorithm) {
+  if (algorithm != io::kSha256CanonicalV1) return std::nullopt;
+  return std::optional<io::CanonicalDigest>(std::in_place, io::CanonicalDigest::Algorithm::Sha256);
+}
+
+}  // namespace
+
 std::optional<std::string> CedictReadingIndex::artifact_payload_checksum_for_algorithm(
     std::string_view algorithm) const {
-  if (algorithm != io::kSha256CanonicalV1) return std::nullopt;
+  std::optional<io::CanonicalDigest> chosen = zh_digest(algorithm);
+  if (!chosen) return std::nullopt;
   // The canonical text of canonical_text_of, hashed as it is written: the
   // entries are visited in the export's order and never copied.
-  io::CanonicalDigest digest(io::CanonicalDigest::Algorithm::Sha256);
+  io::CanonicalDigest& digest = *chosen;
   digest.append(kZhCanonicalHeader);
   digest.push_len_prefixed('V', pinyin_view());
-  auto entry = [&](std::string_view surface, std::span<const std::string> readings) {
-    digest.push_entry(surface, readings);
-  };
   if (const Map* m = map()) {
-    io::for_each_in_byte_order(*m, entry);
+    io::for_each_in_byte_order(*m, [&](std::string_view surface, std::span<const std::string> readings) {
+      digest.push_entry(surface, readings);
+    });
     return digest.finish_hex();
   }
-  const IndexedZhPayload& indexed_payload = *indexed();
-  auto visited = indexed_payload.fst().for_each([&](std::string_view key, std::uint64_t value) {
-    auto readings = indexed_payload.readings_at(value);
-    if (!readings) fail_fatal("validated indexed artifact should decode", readings.error().debug());
-    entry(key, *readings);
+  const io::IndexedPayload& container = indexed()->container();
+  std::vector<std::string_view> readings;
+  auto visited = container.fst().for_each([&](std::string_view key, std::uint64_t value) {
+    auto decoded = container.checked_reading_views_at(value, readings);
+    if (!decoded) fail_fatal("validated indexed artifact should decode", decoded.error().debug());
+    digest.push_entry(key, readings);
   });
   if (!visited) fail_fatal("validated indexed artifact should decode", visited.error().debug());
   return digest.finish_hex();
+}
+
+std::expected<ChecksummedZhIndex, ZhArtifactPayloadError> CedictReadingIndex::from_indexed_owned_bytes_with_checksum(
+    std::vector<std::uint8_t> bytes, std::string_view checksum_algorithm) {
+  std::optional<io::CanonicalDigest> digest = zh_digest(checksum_algorithm);
+  auto payload = IndexedZhPayload::load(std::move(bytes), digest ? &*digest : nullptr);
+  if (!payload) return std::unexpected(std::move(payload.error()));
+  const bool tone3 = payload->tone3();
+  // The load wrote the whole canonical text of the index it made.
+  return ChecksummedZhIndex{
+      CedictReadingIndex(std::make_shared<const IndexedZhPayload>(std::move(*payload)), tone3),
+      digest ? std::optional<std::string>(digest->finish_hex()) : std::nullopt};
 }
 
 }  // namespace orvel::zh

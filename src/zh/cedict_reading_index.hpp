@@ -33,6 +33,7 @@ struct ZhReadingIndexPayload;
 struct PinyinReadingPath;
 struct CnLatticeError;
 class IndexedZhPayload;
+struct ChecksummedZhIndex;
 
 inline constexpr std::string_view kZhPayloadType = "orvel.zh.reading-index.surface-readings";
 inline constexpr std::uint32_t kZhSchemaVersion = 1;
@@ -95,6 +96,13 @@ class CedictReadingIndex {
   // readings record is validated here, so no later lookup or export fails.
   static std::expected<CedictReadingIndex, ZhArtifactPayloadError> from_indexed_owned_bytes(
       std::vector<std::uint8_t> bytes);
+  // The same load, which also computes in its one pass over the entries the
+  // value of artifact_payload_checksum_for_algorithm(checksum_algorithm) for
+  // the index it returns (nothing for a name that gives none), so that a
+  // bundle's checksum costs no second pass. Same errors as
+  // from_indexed_owned_bytes; defined with the canonical export.
+  static std::expected<ChecksummedZhIndex, ZhArtifactPayloadError> from_indexed_owned_bytes_with_checksum(
+      std::vector<std::uint8_t> bytes, std::string_view checksum_algorithm);
 
   // Number of surfaces.
   std::uint64_t entry_count() const;
@@ -111,6 +119,8 @@ class CedictReadingIndex {
   // and the canonical view name.
   ZhReadingIndexPayload artifact_payload() const;
   // "sha256-canonical-v1" of the canonical text; nothing for any other name.
+  // Walks the whole index (the canonical text is hashed as it is written,
+  // never held whole).
   std::optional<std::string> artifact_payload_checksum_for_algorithm(std::string_view algorithm) const;
   // The canonical text itself.
   std::string canonical_text() const;
@@ -142,6 +152,12 @@ class CedictReadingIndex {
 
   std::variant<Map, Indexed> form_;
   bool tone3_ = true;
+};
+
+// An index with the canonical checksum computed while it was loaded.
+struct ChecksummedZhIndex {
+  CedictReadingIndex index;
+  std::optional<std::string> checksum;
 };
 
 // The file-level helpers of the loaders, with Chinese errors.

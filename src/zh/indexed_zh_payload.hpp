@@ -26,7 +26,12 @@ class IndexedZhPayload {
 
   // Header checks, fst open and key count, then every key and readings
   // record, including the normal form of each reading for the header's view.
-  static std::expected<IndexedZhPayload, ZhArtifactPayloadError> load(std::vector<std::uint8_t> bytes);
+  // With a `digest`, the canonical text of the loaded index (its view taken
+  // from the header) is written to it in the same pass (see
+  // io::validate_indexed_entries). Costs one visit of every key and one
+  // decoding of every record.
+  static std::expected<IndexedZhPayload, ZhArtifactPayloadError> load(std::vector<std::uint8_t> bytes,
+                                                                      io::CanonicalDigest* digest = nullptr);
 
   bool tone3() const { return payload_.header_word() == kZhIndexedViewTone3; }
   std::uint64_t entry_count() const { return payload_.entry_count(); }

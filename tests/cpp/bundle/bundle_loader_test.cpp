@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -11,6 +12,8 @@
 #include "bundle/file_digest.hpp"
 #include "bundle/payload_loading.hpp"
 #include "io/sha256.hpp"
+#include "ja/unidic_payload_writer.hpp"
+#include "zh/zh_indexed_payload_writer.hpp"
 
 namespace orvel::bundle {
 namespace {
@@ -271,6 +274,114 @@ TEST(BundleLoader, FailuresInLoadOrder) {
         expected.replace(at, 10, *index_checksum);
       }
       EXPECT_EQ(b.error(), expected) << (chinese ? "zh: " : "ja: ") << c.name;
+    }
+  }
+}
+
+// A bundle's indexed payload, written from its YAML payload, with `tamper`
+// applied to the bytes; the metadata names it with its file digest.
+void use_indexed_payload(Bundle& b, bool chinese, const std::function<void(std::string&)>& tamper = {}) {
+  const fs::path yaml = b.root() / "payload/readings.yaml";
+  const std::vector<std::uint8_t> written =
+      chinese ? zh::zh_indexed_payload_bytes(*load_zh_payload(yaml, "yaml"))
+              : ja::unidic_indexed_payload_bytes(*load_unidic_payload(yaml, "yaml"));
+  std::string bytes(written.begin(), written.end());
+  if (tamper) tamper(bytes);
+  write_file(b.root() / "payload/readings.idx", bytes);
+  b.set("payload.path", "payload/readings.idx");
+  b.set("payload.format", "indexed");
+  b.set("payload.file_digest", io::to_lower_hex(io::sha256(bytes)));
+}
+
+// What the whole load reported when its parts ran one after the other and
+// the checksum came from a walk of the loaded index.
+std::string stepwise_error(const fs::path& metadata, bool chinese) {
+  auto run = [&](auto prepare, auto load, auto verify, auto options, BundleLanguage lang) -> std::string {
+    auto prepared = prepare(metadata, std::nullopt);
+    if (!prepared) return prepared.error().message();
+    auto index = load(prepared->payload_path, prepared->metadata.payload.format);
+    if (!index) return BundleError::payload(lang, index.error()).message();
+    if (auto verified = verify(prepared->metadata, *index, std::nullopt); !verified) {
+      return verified.error().message();
+    }
+    auto made = options(prepared->metadata);
+    return made ? "<loaded>" : made.error().message();
+  };
+  if (chinese) {
+    return run(prepare_zh_bundle, load_zh_payload, verify_zh_metadata_payload, zh_bundle_options,
+               BundleLanguage::Chinese);
+  }
+  return run(prepare_unidic_bundle, load_unidic_payload, verify_metadata_payload, unidic_bundle_options,
+             BundleLanguage::Japanese);
+}
+
+// With an indexed payload the checksum comes from the payload load's own
+// pass over the entries. The failures, their messages and their order are
+// those of the stepwise load: a payload that fails to load reports that,
+// whatever the checksum, and the metadata checks keep their order.
+TEST(BundleLoader, IndexedPayloadFailuresKeepTheirOrder) {
+  // The last entry in byte order, damaged after the writer made the file.
+  auto damage_last_entry = [](bool chinese) {
+    return [chinese](std::string& bytes) {
+      const std::string reading = chinese ? "beijing" : "とうきょう";
+      bytes[bytes.find(reading)] = chinese ? 'B' : '\xff';
+    };
+  };
+  const FailureCase cases[] = {
+      {"loads", {}, "<loaded>", "<loaded>"},
+      {"checksum", {{"payload.checksum", "00"}},
+       "payload checksum mismatch: metadata has 00, recomputed <checksum>",
+       "payload checksum mismatch: metadata has 00, recomputed <checksum>"},
+      {"checksum against entries", {{"payload.checksum", "00"}, {"build.entries", "9"}},
+       "payload checksum mismatch: metadata has 00, recomputed <checksum>",
+       "entry count mismatch: metadata has 9, payload has 3"},
+      {"view before checksum", {{"payload.checksum", "00"}, {"build.pinyin_view", "tone3"}},
+       "payload checksum mismatch: metadata has 00, recomputed <checksum>",
+       "pinyin view mismatch: metadata has tone3, payload has no-tone"},
+      {"checksum before limits", {{"payload.checksum", "00"}, {"query_defaults.max_paths", "20000"}},
+       "payload checksum mismatch: metadata has 00, recomputed <checksum>",
+       "payload checksum mismatch: metadata has 00, recomputed <checksum>"},
+      {"unknown checksum algorithm", {{"payload.checksum_algorithm", "Sha256-canonical-v1"}},
+       R"(unsupported checksum algorithm "Sha256-canonical-v1")",
+       R"(unsupported checksum algorithm "Sha256-canonical-v1")"},
+      {"FNV-1a", {{"payload.checksum_algorithm", "fnv1a64-canonical-v1"}, {"payload.checksum", "00"}},
+       "payload checksum mismatch: metadata has 00, recomputed <checksum>",
+       R"(unsupported checksum algorithm "fnv1a64-canonical-v1")"},
+      {"damaged last entry and checksum", {{"<damage>", ""}, {"payload.checksum", "00"}},
+       "invalid UTF-8 in UniDic indexed artifact reading: invalid utf-8 sequence of 1 bytes from index 0",
+       R"(zh artifact payload surface "北京" has non-normalized reading "Beijing"; expected "beijing")"},
+      {"damaged last entry", {{"<damage>", ""}},
+       "invalid UTF-8 in UniDic indexed artifact reading: invalid utf-8 sequence of 1 bytes from index 0",
+       R"(zh artifact payload surface "北京" has non-normalized reading "Beijing"; expected "beijing")"},
+  };
+  for (bool chinese : {false, true}) {
+    for (const auto& c : cases) {
+      Bundle b(chinese);
+      bool damaged = false;
+      std::string algorithm = "sha256-canonical-v1";
+      for (const auto& [key, value] : c.set) {
+        if (key == "<damage>") {
+          damaged = true;
+          continue;
+        }
+        b.set(key, value);
+        if (key == "payload.checksum_algorithm") algorithm = value;
+      }
+      if (damaged) {
+        use_indexed_payload(b, chinese, damage_last_entry(chinese));
+      } else {
+        use_indexed_payload(b, chinese);
+      }
+      std::string expected = chinese ? c.zh : c.ja;
+      if (auto at = expected.find("<checksum>"); at != std::string::npos) {
+        const fs::path yaml = b.root() / "payload/readings.yaml";
+        auto walked = chinese ? load_zh_payload(yaml, "yaml")->artifact_payload_checksum_for_algorithm(algorithm)
+                              : load_unidic_payload(yaml, "yaml")->artifact_payload_checksum_for_algorithm(algorithm);
+        expected.replace(at, 10, *walked);
+      }
+      const std::string got = b.error();
+      EXPECT_EQ(got, expected) << (chinese ? "zh: " : "ja: ") << c.name;
+      EXPECT_EQ(got, stepwise_error(b.write_metadata(), chinese)) << (chinese ? "zh: " : "ja: ") << c.name;
     }
   }
 }

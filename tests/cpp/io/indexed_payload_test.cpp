@@ -430,6 +430,41 @@ TEST(ValidateEntries, CanonicalBytesStayInProportionToThePayload) {
   EXPECT_TRUE(validate_real(c.bytes()));
 }
 
+// The digest a passing validation fills holds the canonical text of the
+// entries, also where keys share a record: a large shared record is decoded
+// only once, yet written for every key.
+TEST(ValidateEntries, DigestHoldsTheCanonicalTextOfEveryEntry) {
+  std::vector<std::string> large;
+  for (int i = 0; i < 8; ++i) large.push_back(std::to_string(i) + std::string(60, 'r'));
+  const std::vector<std::string> small = {"x", "y"};
+  Container c;
+  c.readings = record(large);  // offset 0, above the cache threshold
+  const std::uint64_t small_at = c.readings.size();
+  const Bytes small_record = record(small);
+  c.readings.insert(c.readings.end(), small_record.begin(), small_record.end());
+  c.keys = {{"a", 0}, {"ab", small_at}, {"b", 0}, {"ba", 0}, {"c", small_at}};
+  const Bytes bytes = c.bytes();
+
+  std::string text = "head\n";
+  for (const auto& [key, value] : c.keys) {
+    const std::vector<std::string>& readings = value == 0 ? large : small;
+    push_len_prefixed(text, 'S', key);
+    push_count_line(text, 'R', readings.size());
+    for (const std::string& reading : readings) push_len_prefixed(text, 'r', reading);
+  }
+  for (const auto algorithm : {CanonicalDigest::Algorithm::Sha256, CanonicalDigest::Algorithm::Fnv1a64}) {
+    auto payload = IndexedPayload::open(bytes, real_limits());
+    ASSERT_TRUE(payload) << payload.error().debug();
+    CanonicalDigest digest(algorithm);
+    digest.append("head\n");
+    auto checked = validate_indexed_entries<TestError>(
+        *payload, [](std::string_view, std::string_view) { return std::optional<TestError>(); }, &digest);
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(digest.finish_hex(), algorithm == CanonicalDigest::Algorithm::Sha256 ? sha256_canonical_hex(text)
+                                                                                    : fnv1a64_canonical_hex(text));
+  }
+}
+
 TEST(FirstDuplicate, MatchesBruteForce) {
   auto brute = [](const std::vector<std::string>& v) -> std::optional<std::size_t> {
     for (std::size_t j = 0; j < v.size(); ++j) {
@@ -446,6 +481,8 @@ TEST(FirstDuplicate, MatchesBruteForce) {
     std::vector<std::string> v;
     for (std::size_t i = 0; i < n; ++i) v.push_back(std::to_string(rng() % alphabet));
     ASSERT_EQ(first_duplicate(v), brute(v)) << "round " << round;
+    const std::vector<std::string_view> views(v.begin(), v.end());
+    ASSERT_EQ(first_duplicate(views), brute(v)) << "round " << round;
   }
 }
 

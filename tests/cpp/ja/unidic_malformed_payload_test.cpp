@@ -140,3 +140,45 @@ TEST(UnidicMalformedPayload, RandomBytesBehindAValidHeader) {
 
 }  // namespace
 }  // namespace orvel::ja
+
+namespace orvel::ja {
+namespace {
+
+// The load that computes the checksum in its pass over the entries fails
+// exactly where and as the plain load fails, and where it succeeds its
+// checksum is the one a walk of the loaded index gives. The payload has
+// keys that share a large readings record (decoded once by the load) and
+// keys that share a small one.
+TEST(UnidicMalformedPayload, ChecksumAtLoadFailsAndSucceedsWithThePlainLoad) {
+  UnidicReadingIndexPayload payload = base_payload();
+  std::vector<std::string> long_list;
+  for (int i = 0; i < 6; ++i) long_list.push_back("ロング" + std::string(i + 1, 'a') + std::string(60, 'x'));
+  payload.entries.push_back({"長い", long_list});
+  payload.entries.push_back({"長め", long_list});
+  payload.entries.push_back({"猫たち", {"ネコ"}});
+  auto clean = unidic_indexed_payload_bytes(payload);
+  ASSERT_TRUE(clean);
+  std::mt19937_64 rng(20261213);
+  int loaded = 0;
+  for (int round = 0; round < 3000; ++round) {
+    Bytes bytes = round == 0 ? *clean : damage(*clean, rng);
+    if (round % 4 == 3) bytes = damage(std::move(bytes), rng);
+    auto plain = UnidicReadingIndex::from_indexed_owned_bytes(bytes);
+    for (const char* algorithm : {"sha256-canonical-v1", "fnv1a64-canonical-v1", "sha256-file-v1"}) {
+      auto with = UnidicReadingIndex::from_indexed_owned_bytes_with_checksum(bytes, algorithm);
+      ASSERT_EQ(with.has_value(), plain.has_value()) << "round " << round;
+      if (!plain) {
+        ASSERT_EQ(with.error().debug(), plain.error().debug()) << "round " << round;
+        continue;
+      }
+      ASSERT_EQ(with->checksum, plain->artifact_payload_checksum_for_algorithm(algorithm))
+          << "round " << round << " " << algorithm;
+      ASSERT_TRUE(with->index.artifact_payload() == plain->artifact_payload()) << "round " << round;
+    }
+    loaded += plain.has_value();
+  }
+  EXPECT_GT(loaded, 1);
+}
+
+}  // namespace
+}  // namespace orvel::ja

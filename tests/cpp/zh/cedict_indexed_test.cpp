@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <random>
 
 #include "zh/cedict_reading_index.hpp"
 #include "zh/cedict_yaml_records.hpp"
 #include "zh/indexed_zh_payload.hpp"
+#include "zh/pinyin.hpp"
 #include "zh/zh_indexed_payload_writer.hpp"
 #include "zh_test_support.hpp"
 
@@ -132,6 +136,81 @@ TEST(CedictIndexed, ReadingsRecordBounds) {
   Bytes past_end = bytes;
   put_u32(past_end, record + 4, 2);
   EXPECT_EQ(load_error(past_end), "truncated zh indexed artifact while reading reading");
+}
+
+// The indexed load judges the normal form of a reading as the map form does
+// (which builds the normal form of every reading), in both views, for
+// readings mixing letters, tone digits, "u:", whitespace and non-ASCII.
+TEST(CedictIndexed, NormalFormVerdictsMatchTheMapForm) {
+  const std::string pieces[] = {"a", "n", "u", ":", "A", "U", "1", "3", "5", "6", "0", " ", "\t", "-", "v", "\xC3\xBC"};
+  // One payload per view and reading length; the reading, its last bytes,
+  // is written over for each case.
+  std::map<std::pair<bool, std::size_t>, Bytes> templates;
+  std::mt19937 rng(4102);
+  for (int round = 0; round < 4000; ++round) {
+    std::string reading;
+    for (std::size_t i = 0, n = 1 + rng() % 6; i < n; ++i) reading += pieces[rng() % std::size(pieces)];
+    for (const bool tone3 : {true, false}) {
+      Bytes& bytes = templates[{tone3, reading.size()}];
+      if (bytes.empty()) bytes = write({{"你", {std::string(reading.size(), 'a')}}}, tone3 ? 1 : 0);
+      std::memcpy(bytes.data() + bytes.size() - reading.size(), reading.data(), reading.size());
+      auto map = CedictReadingIndex::from_artifact_payload(
+          testing::payload_of({{"你", {reading}}}, tone3 ? "tone3" : "no-tone"));
+      ASSERT_EQ(load_error(bytes), map ? "loaded" : map.error().message())
+          << "reading \"" << reading << "\" tone3 " << tone3;
+    }
+  }
+}
+
+// The load that computes the checksum in its pass over the entries fails
+// exactly where and as the plain load fails, and where it succeeds its
+// checksum is the one a walk of the loaded index gives.
+TEST(CedictIndexed, ChecksumAtLoadFailsAndSucceedsWithThePlainLoad) {
+  std::vector<std::string> long_list;
+  for (int i = 0; i < 6; ++i) long_list.push_back("chang" + std::to_string(i + 1) + std::string(60, 'g'));
+  std::vector<ZhReadingIndexPayloadEntry> tone3_entries = kEntries;
+  tone3_entries.push_back({"长", long_list});
+  tone3_entries.push_back({"長", long_list});
+  tone3_entries.push_back({"中國", {"zhong1guo2"}});
+  for (const std::uint32_t view : {0u, 1u}) {
+    std::vector<ZhReadingIndexPayloadEntry> entries = tone3_entries;
+    if (view == 0) {
+      // Without their digits, readings that differed only in tone are one.
+      for (auto& entry : entries) {
+        std::vector<std::string> kept;
+        for (const auto& reading : entry.readings) {
+          std::string plain = strip_no_tone_digits(reading);
+          if (std::find(kept.begin(), kept.end(), plain) == kept.end()) kept.push_back(std::move(plain));
+        }
+        entry.readings = std::move(kept);
+      }
+    }
+    const Bytes clean = write(entries, view);
+    std::mt19937_64 rng(4105 + view);
+    int loaded = 0;
+    for (int round = 0; round < 1500; ++round) {
+      Bytes bytes = clean;
+      // From none to three bytes changed, or a length-like value written over four.
+      for (std::size_t i = 0, n = round == 0 ? 0 : rng() % 4; i < n; ++i) {
+        bytes[rng() % bytes.size()] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+      }
+      if (round % 5 == 4) put_u32(bytes, rng() % (bytes.size() - 3), static_cast<std::uint32_t>(rng() % 300));
+      auto plain = CedictReadingIndex::from_indexed_owned_bytes(bytes);
+      for (const char* algorithm : {"sha256-canonical-v1", "fnv1a64-canonical-v1"}) {
+        auto with = CedictReadingIndex::from_indexed_owned_bytes_with_checksum(bytes, algorithm);
+        ASSERT_EQ(with.has_value(), plain.has_value()) << "round " << round;
+        if (!plain) {
+          ASSERT_EQ(with.error().debug(), plain.error().debug()) << "round " << round;
+          continue;
+        }
+        ASSERT_EQ(with->checksum, plain->artifact_payload_checksum_for_algorithm(algorithm))
+            << "round " << round << " " << algorithm;
+        ASSERT_EQ(with->index.pinyin_view(), plain->pinyin_view());
+      }
+      loaded += plain.has_value();
+    }
+    EXPECT_GT(loaded, 1) << "view " << view;
+  }
 }
 
 TEST(CedictIndexed, PayloadFileRead) {
