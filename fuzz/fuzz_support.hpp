@@ -147,6 +147,28 @@ ORVEL_FUZZ_REFERENCE inline std::uint64_t plain_osa(std::u32string_view a, std::
   return prev[b.size()];
 }
 
+// A lattice of up to 16 nodes and 40 forward arcs over `letters` symbols
+// from 'a': start 0 and end node_count - 1, or with `free_ends` endpoints
+// read from the input (start <= end).
+inline Lattice decode_forward_lattice(Bytes& in, unsigned letters, bool free_ends) {
+  const std::uint64_t n = 1 + in.byte() % 16;
+  std::uint64_t start = 0, end = n - 1;
+  if (free_ends) {
+    start = in.byte() % n;
+    end = start + in.byte() % (n - start);
+  }
+  const unsigned arc_count = in.byte() % 40;
+  std::vector<Arc> arcs;
+  for (unsigned i = 0; i < arc_count && !in.empty() && n >= 2; ++i) {
+    const std::uint64_t src = in.byte() % (n - 1);
+    const std::uint64_t dst = src + 1 + in.byte() % (n - 1 - src);
+    arcs.push_back(Arc{src, dst, static_cast<std::uint32_t>('a' + in.byte() % letters)});
+  }
+  auto lattice = Lattice::from_edges(n, start, end, std::move(arcs));
+  ORVEL_FUZZ_CHECK(lattice.has_value());
+  return std::move(*lattice);
+}
+
 inline constexpr std::uint64_t kUnreached = (std::uint64_t{1} << 62) - 1;
 
 // The lattice distance pulled cell by cell from the arcs list alone (not

@@ -26,28 +26,10 @@
 
 namespace {
 
-using orvel::Arc;
 using orvel::Lattice;
 
 std::optional<Lattice> decode_lattice(orvel::fuzz::Bytes& in, std::uint8_t mode) {
-  const unsigned letters = 1u + (mode & 3u);
-  const bool free_ends = (mode & 4u) != 0;
-  const std::uint64_t n = 1 + in.byte() % 16;
-  std::uint64_t start = 0, end = n - 1;
-  if (free_ends) {
-    start = in.byte() % n;
-    end = start + in.byte() % (n - start);
-  }
-  const unsigned arc_count = in.byte() % 40;
-  std::vector<Arc> arcs;
-  for (unsigned i = 0; i < arc_count && !in.empty() && n >= 2; ++i) {
-    const std::uint64_t src = in.byte() % (n - 1);
-    const std::uint64_t dst = src + 1 + in.byte() % (n - 1 - src);
-    arcs.push_back(Arc{src, dst, static_cast<std::uint32_t>('a' + in.byte() % letters)});
-  }
-  auto lattice = Lattice::from_edges(n, start, end, std::move(arcs));
-  ORVEL_FUZZ_CHECK(lattice.has_value());
-  return std::move(*lattice);
+  return orvel::fuzz::decode_forward_lattice(in, 1u + (mode & 3u), (mode & 4u) != 0);
 }
 
 ORVEL_FUZZ_REFERENCE double pairwise(const std::set<std::string>& left, const std::set<std::string>& right) {

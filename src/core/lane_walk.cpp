@@ -24,26 +24,6 @@ namespace {
 
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
-// Bit 1: reached from the start; bit 2: reaches the end. Arcs ascend, so only
-// nodes start..end can carry both.
-bool mark_useful(const Lattice& lattice, std::vector<std::uint8_t>& marks) {
-  const std::uint64_t start = lattice.start();
-  const std::uint64_t end = lattice.end();
-  marks.assign(lattice.node_count(), 0);
-  marks[start] |= 1;
-  for (std::uint64_t u = start; u <= end; ++u) {
-    if ((marks[u] & 1) == 0) continue;
-    for (const ArcEnd& next : lattice.outgoing_ends(u)) marks[next.node] |= 1;
-  }
-  if ((marks[end] & 1) == 0) return false;
-  marks[end] |= 2;
-  for (std::uint64_t u = end + 1; u-- > start;) {
-    if ((marks[u] & 2) == 0) continue;
-    for (const ArcEnd& prev : lattice.incoming_ends(u)) marks[prev.node] |= 2;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<std::uint8_t> SymbolCodes::intern(std::uint32_t symbol) {
@@ -146,7 +126,7 @@ std::optional<WalkGraph> WalkGraph::build(const Lattice& lattice, Form form, Sym
   WalkGraph g;
   g.form_ = form;
   BuildScratch& b = build_scratch;
-  if (!mark_useful(lattice, b.marks)) return g;
+  if (!mark_useful_nodes(lattice, b.marks)) return g;
   g.spells_strings_ = true;
   if (lattice.start() == lattice.end()) {
     g.only_empty_ = true;
@@ -392,7 +372,7 @@ std::optional<CodedStrings> lattice_codes(const Lattice& lattice, SymbolCodes& c
                                           std::size_t max_length) {
   std::vector<std::uint8_t> marks;
   CodedStrings out;
-  if (!mark_useful(lattice, marks)) return out;
+  if (!mark_useful_nodes(lattice, marks)) return out;
   const std::uint64_t start = lattice.start();
   const std::uint64_t end = lattice.end();
   // Paths (saturating above max_paths) and the longest path to each useful

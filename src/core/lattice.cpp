@@ -64,4 +64,23 @@ std::expected<Lattice, LatticeError> chain_lattice(std::uint64_t interior, std::
 
 }  // namespace detail
 
+bool mark_useful_nodes(const Lattice& lattice, std::vector<std::uint8_t>& marks) {
+  const std::uint64_t start = lattice.start();
+  const std::uint64_t end = lattice.end();
+  // Arcs ascend, so only nodes start..end can carry both bits.
+  marks.assign(lattice.node_count(), 0);
+  marks[start] |= 1;
+  for (std::uint64_t u = start; u <= end; ++u) {
+    if ((marks[u] & 1) == 0) continue;
+    for (const ArcEnd& next : lattice.outgoing_ends(u)) marks[next.node] |= 1;
+  }
+  if ((marks[end] & 1) == 0) return false;
+  marks[end] |= 2;
+  for (std::uint64_t u = end + 1; u-- > start;) {
+    if ((marks[u] & 2) == 0) continue;
+    for (const ArcEnd& prev : lattice.incoming_ends(u)) marks[prev.node] |= 2;
+  }
+  return true;
+}
+
 }  // namespace orvel

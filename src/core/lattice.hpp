@@ -229,6 +229,12 @@ std::expected<Lattice, LatticeError> Lattice::try_from_paths(const Paths& paths)
 // Throws FatalError "valid string path lattice: <debug form>".
 [[noreturn]] void fail_string_path_lattice(const LatticeError& error);
 
+// Marks the nodes on start-to-end paths: marks[n] gets bit 1 when the
+// start reaches n and bit 2 when n reaches the end, so 3 marks a node on
+// such a path. False when the end cannot be reached (then only bit 1 is
+// set). Work: one pass over the arcs from the start to the end, each way.
+bool mark_useful_nodes(const Lattice& lattice, std::vector<std::uint8_t>& marks);
+
 template <class Paths>
 Lattice Lattice::from_paths(const Paths& paths) {
   auto lattice = try_from_paths(paths);

@@ -39,25 +39,12 @@ bool LatticeSimilarityWorkspace::useful_nodes(const Lattice& lattice, UsefulNode
   }
   const std::uint64_t start = lattice.start();
   const std::uint64_t end = lattice.end();
-  // Bit 1: reached from the start; bit 2: reaches the end. Arcs ascend, so
-  // only nodes start..end can carry both.
-  marks.assign(n, 0);
-  marks[start] |= 1;
-  for (std::uint64_t u = start; u <= end; ++u) {
-    if ((marks[u] & 1) == 0) continue;
-    for (const ArcEnd& next : lattice.outgoing_ends(u)) marks[next.node] |= 1;
-  }
   out.nodes.clear();
   out.in_offsets.clear();
   out.in_sources.clear();
   out.in_symbols.clear();
   out.dense.assign(n, kNone);
-  if ((marks[end] & 1) == 0) return false;
-  marks[end] |= 2;
-  for (std::uint64_t u = end + 1; u-- > start;) {
-    if ((marks[u] & 2) == 0) continue;
-    for (const ArcEnd& prev : lattice.incoming_ends(u)) marks[prev.node] |= 2;
-  }
+  if (!mark_useful_nodes(lattice, marks)) return false;
   for (std::uint64_t u = start; u <= end; ++u) {
     if (marks[u] == 3) {
       out.dense[u] = static_cast<std::uint32_t>(out.nodes.size());
