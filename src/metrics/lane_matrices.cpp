@@ -446,31 +446,41 @@ void best_similarity_cells(std::span<const ReadingLattice> queries, std::span<co
     }
   }
   const SimilarityFilter keep{needed};
-  // Visits down the columns go to a transposed copy, folded in afterwards,
-  // so that they move along memory too.
-  FlatMatrix<double> by_choice;
+  // Visits down the columns (those of the choices, in order) go to a
+  // transposed block of kBlock columns, folded into the matrix as the
+  // visits leave it, so that they move along memory too.
+  constexpr std::size_t kBlock = 64;
+  FlatMatrix<double> block;
+  std::size_t block_start = 0;
+  const auto fold_block = [&] {
+    const std::size_t end = std::min(block_start + kBlock, choices.size());
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+      double* row = cells.row(i);
+      for (std::size_t j = block_start; j < end; ++j) row[j] = std::max(row[j], block.at(j - block_start, i));
+    }
+  };
   const Coverage covered = walk_matrix(q, c, false, worthless ? &keep : nullptr,
               [&](std::size_t i, std::size_t j, const StringPack& pack, std::size_t lane, const WalkGraph& graph,
                   std::span<const std::uint8_t> result, bool down_columns) {
-                if (down_columns && by_choice.rows() == 0) {
-                  by_choice = FlatMatrix<double>(choices.size(), queries.size());
-                  by_choice.fill(0.0);
+                const double value = lane_similarity(pack, lane, graph, result);
+                if (!down_columns) {
+                  double& cell = cells.at(i, j);
+                  cell = std::max(cell, value);
+                  return;
                 }
-                double& cell = down_columns ? by_choice.at(j, i) : cells.at(i, j);
-                cell = std::max(cell, lane_similarity(pack, lane, graph, result));
+                if (block.rows() == 0 || j < block_start || j >= block_start + kBlock) {
+                  if (block.rows() == 0) {
+                    block = FlatMatrix<double>(kBlock, queries.size());
+                  } else {
+                    fold_block();
+                  }
+                  block.fill(0.0);
+                  block_start = j / kBlock * kBlock;
+                }
+                double& cell = block.at(j - block_start, i);
+                cell = std::max(cell, value);
               });
-  if (by_choice.rows() > 0) {
-    constexpr std::size_t kBlock = 64;
-    for (std::size_t i0 = 0; i0 < queries.size(); i0 += kBlock) {
-      for (std::size_t j0 = 0; j0 < choices.size(); j0 += kBlock) {
-        for (std::size_t i = i0; i < std::min(i0 + kBlock, queries.size()); ++i) {
-          for (std::size_t j = j0; j < std::min(j0 + kBlock, choices.size()); ++j) {
-            cells.at(i, j) = std::max(cells.at(i, j), by_choice.at(j, i));
-          }
-        }
-      }
-    }
-  }
+  if (block.rows() > 0) fold_block();
   LatticeSimilarityWorkspace workspace;
   for (std::size_t i = 0; i < queries.size(); ++i) {
     for (std::size_t j = 0; j < choices.size(); ++j) {
