@@ -3,23 +3,12 @@
 #include <algorithm>
 
 #include "common/fatal_error.hpp"
-#include "core/grouped_lists.hpp"
 
 namespace orvel {
 
 namespace {
 
 constexpr std::uint64_t kNone = ~std::uint64_t{0};
-
-// Per-node lists in one flat buffer.
-template <class T>
-struct Csr {
-  std::vector<std::uint64_t> offsets;
-  std::vector<T> items;
-  std::span<const T> operator[](std::uint64_t node) const {
-    return {items.data() + offsets[node], items.data() + offsets[node + 1]};
-  }
-};
 
 // The minimised nodes: per compact id its terminal symbols and its edges
 // (symbol, compact id), both ascending by symbol, with a register of the
@@ -99,45 +88,79 @@ class CompactNodes {
   std::vector<std::uint64_t> table_;   // open addressing over ids, kNone = free
 };
 
-// The lists of `n` nodes: value_of(item) for every item, in the order of
-// `items`, under node_of(item).
-template <class T, class Item, class NodeOf, class ValueOf>
-Csr<T> lists_by_node(std::uint64_t n, const std::vector<Item>& items, NodeOf node_of, ValueOf value_of) {
-  Csr<T> lists;
-  lists.items.resize(items.size());
-  lists.offsets = detail::group_by<std::uint64_t>(
-      n, items.size(), [&](std::size_t i) { return node_of(items[i]); },
-      [&](std::uint64_t slot, std::size_t i) { lists.items[slot] = value_of(items[i]); });
-  return lists;
-}
+// The trie of the paths minimised bottom-up, the paths taken in ascending
+// order: the trie nodes a path opens stay open while the next paths pass
+// through them, and a node is closed (its signature interned) once no later
+// path can reach it. So nodes close in the trie's postorder with children in
+// ascending symbol order, which numbers the compact ids as a recursive
+// minimisation of the whole trie would, without the trie. Each open node
+// holds its terminal symbols and the edges of its closed children, both
+// ascending. Returns the root's compact id.
+class SortedMinimiser {
+ public:
+  explicit SortedMinimiser(CompactNodes& nodes) : nodes_(nodes) {}
 
-// Bottom-up minimisation of the trie in postorder (children in ascending
-// symbol order), so every child's compact id is below its parent's and the
-// root gets the last id. Iterative: paths may be too long for recursion.
-// Returns the root's compact id.
-std::uint64_t minimise(const Csr<std::pair<std::uint32_t, std::uint64_t>>& children,
-                       const Csr<std::uint32_t>& terminals, CompactNodes& nodes) {
-  std::vector<std::uint64_t> memo(children.offsets.size() - 1, kNone);
-  struct Frame {
-    std::uint64_t trie_node;
-    std::uint64_t next_child;
-  };
-  std::vector<Frame> stack{{0, 0}};
-  while (!stack.empty()) {
-    Frame& frame = stack.back();
-    const auto kids = children[frame.trie_node];
-    if (frame.next_child < kids.size()) {
-      const std::uint64_t child = kids[frame.next_child++].second;
-      stack.push_back({child, 0});
-      continue;
+  // The next path in ascending order, not empty.
+  void add(std::span<const std::uint32_t> path) {
+    // The trie nodes of a path are its prefixes of 0 to length - 1 symbols;
+    // the last symbol is a terminal of the deepest. Those it shares with the
+    // path before stay open; the previous path's deeper ones close.
+    std::size_t common = 0;
+    if (!open_.empty()) {
+      const std::size_t bound = std::min(path.size(), previous_.size()) - 1;
+      while (common < bound && path[common] == previous_[common]) ++common;
     }
-    for (const std::uint32_t symbol : terminals[frame.trie_node]) nodes.add_terminal(symbol);
-    for (const auto& [symbol, child] : kids) nodes.add_edge(symbol, memo[child]);
-    memo[frame.trie_node] = nodes.intern();
-    stack.pop_back();
+    close_below(common);
+    while (open_.size() < path.size()) open_.push_back(Open{terms_.size(), edges_.size()});
+    // open_[d] is the node of the prefix of d symbols.
+    Open& deepest = open_.back();
+    if (terms_.size() == deepest.first_term || terms_.back() != path.back()) terms_.push_back(path.back());
+    previous_.assign(path.begin(), path.end());
   }
-  return memo[0];
-}
+
+  // Closes every node; the root's compact id.
+  std::uint64_t finish() {
+    if (open_.empty()) open_.push_back(Open{0, 0});
+    close_below(0);
+    close_top();
+    return root_;
+  }
+
+ private:
+  struct Open {
+    std::size_t first_term = 0;
+    std::size_t first_edge = 0;
+  };
+
+  // Closes the open nodes deeper than `depth`, each an edge of its parent.
+  void close_below(std::size_t depth) {
+    while (open_.size() > depth + 1) {
+      const std::uint64_t id = close_top();
+      const std::uint32_t symbol = previous_[open_.size() - 1];
+      edges_.emplace_back(symbol, id);
+    }
+  }
+
+  // Interns the deepest open node and drops it.
+  std::uint64_t close_top() {
+    const Open top = open_.back();
+    for (std::size_t k = top.first_term; k < terms_.size(); ++k) nodes_.add_terminal(terms_[k]);
+    for (std::size_t k = top.first_edge; k < edges_.size(); ++k) nodes_.add_edge(edges_[k].first, edges_[k].second);
+    const std::uint64_t id = nodes_.intern();
+    terms_.resize(top.first_term);
+    edges_.resize(top.first_edge);
+    open_.pop_back();
+    root_ = id;
+    return id;
+  }
+
+  CompactNodes& nodes_;
+  std::vector<Open> open_;
+  std::vector<std::uint32_t> terms_;
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> edges_;
+  std::vector<std::uint32_t> previous_;
+  std::uint64_t root_ = 0;
+};
 
 // The compact ids in lattice order: the root first, then by descending
 // height (the longest path to the final node), ties by ascending id. Heights
@@ -153,7 +176,7 @@ std::vector<std::uint64_t> arc_order(const CompactNodes& nodes, std::uint64_t ro
   }
   std::vector<std::uint64_t> order(count);
   for (std::uint64_t id = 0; id < count; ++id) order[id] = id;
-  std::stable_sort(order.begin(), order.end(), [&](std::uint64_t a, std::uint64_t b) {
+  std::sort(order.begin(), order.end(), [&](std::uint64_t a, std::uint64_t b) {
     if ((a == root) != (b == root)) return a == root;
     if (height[a] != height[b]) return height[a] > height[b];
     return a < b;
@@ -180,42 +203,30 @@ std::vector<Arc> compact_arcs(const CompactNodes& nodes, const std::vector<std::
 }  // namespace
 
 void CompactPathBuilder::insert(std::span<const std::uint32_t> path) {
-  if (trie_nodes_ == 0) trie_nodes_ = 1;  // the root
   if (path.empty()) return;
-  std::uint64_t current = 0;
-  for (std::size_t i = 0; i + 1 < path.size(); ++i) {
-    auto [it, inserted] = children_.try_emplace(ChildKey{current, path[i]}, trie_nodes_);
-    if (inserted) {
-      edges_.push_back(Edge{current, path[i], trie_nodes_});
-      ++trie_nodes_;
-    }
-    current = it->second;
-  }
-  terminals_.emplace_back(current, path.back());
+  const std::span<const std::uint32_t> before = paths_.empty() ? std::span<const std::uint32_t>() : last();
+  ascending_ = ascending_ && !std::ranges::lexicographical_compare(path, before);
+  offsets_.push_back(symbols_.size());
+  symbols_.insert(symbols_.end(), path.begin(), path.end());
+  paths_.push_back(offsets_.size() - 1);
 }
 
 Lattice CompactPathBuilder::into_lattice() && {
-  if (trie_nodes_ == 0) trie_nodes_ = 1;
-  const std::uint64_t n = trie_nodes_;
-  children_ = {};
-
-  // Children and terminals of each trie node, ascending by symbol; equal
-  // terminals collapse (a path inserted twice is one reading).
-  std::sort(edges_.begin(), edges_.end(), [](const Edge& a, const Edge& b) {
-    return a.parent != b.parent ? a.parent < b.parent : a.symbol < b.symbol;
-  });
-  const auto children = lists_by_node<std::pair<std::uint32_t, std::uint64_t>>(
-      n, edges_, [](const Edge& e) { return e.parent; },
-      [](const Edge& e) { return std::pair{e.symbol, e.child}; });
-  edges_ = {};
-  std::sort(terminals_.begin(), terminals_.end());
-  terminals_.erase(std::unique(terminals_.begin(), terminals_.end()), terminals_.end());
-  const auto terminals = lists_by_node<std::uint32_t>(
-      n, terminals_, [](const auto& t) { return t.first; }, [](const auto& t) { return t.second; });
-  terminals_ = {};
-
+  // The paths in ascending order (their order does not change the result).
+  const auto path = [&](std::size_t k) {
+    const std::size_t begin = offsets_[k];
+    const std::size_t end = k + 1 < offsets_.size() ? offsets_[k + 1] : symbols_.size();
+    return std::span<const std::uint32_t>(symbols_.data() + begin, end - begin);
+  };
+  if (!ascending_) {
+    std::sort(paths_.begin(), paths_.end(), [&](std::size_t a, std::size_t b) {
+      return std::ranges::lexicographical_compare(path(a), path(b));
+    });
+  }
   CompactNodes nodes;
-  const std::uint64_t root = minimise(children, terminals, nodes);
+  SortedMinimiser minimiser(nodes);
+  for (const std::size_t k : paths_) minimiser.add(path(k));
+  const std::uint64_t root = minimiser.finish();
   const std::vector<std::uint64_t> order = arc_order(nodes, root);
   const std::uint64_t final_node = nodes.size();
   return expect_valid(Lattice::from_edges(final_node + 1, 0, final_node, compact_arcs(nodes, order)),

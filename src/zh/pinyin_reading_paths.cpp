@@ -9,6 +9,7 @@
 #include "core/sequence_ids.hpp"
 #include "text/utf8.hpp"
 #include "zh/cedict_reading_index.hpp"
+#include "zh/indexed_zh_payload.hpp"
 #include "zh/pinyin.hpp"
 #include "zh/typed_pinyin_suffixes.hpp"
 
@@ -155,10 +156,18 @@ struct PinyinPathSearch::State {
   }
 
   // The steps of run(), below.
+  // A surface found from the position being computed: its end and its
+  // readings, a range of reading_views (views of the index, of its payload
+  // or of `decoded`).
   struct Candidate {
     std::size_t end;
-    const std::vector<std::string>* readings;
+    std::size_t first_reading;
+    std::size_t reading_count;
   };
+  std::vector<std::string_view> reading_views;
+  std::optional<io::FstMap::Cursor> root;
+  std::size_t walk_candidates(std::size_t i, std::size_t last, const std::vector<std::vector<NodeId>>& lists,
+                              std::vector<Candidate>& candidates);
   class PositionPaths;
   struct TypedRun {
     const TypedPinyinSuffixes* forms = nullptr;
@@ -308,20 +317,58 @@ std::expected<void, ZhArtifactPayloadError> PinyinPathSearch::State::find_candid
     bool longest_only, std::vector<Candidate>& candidates) {
   const std::string_view t(text);
   candidates.clear();
-  for (std::size_t j = i + 1; j <= last; ++j) {
+  reading_views.clear();
+  std::size_t j = index.indexed() != nullptr ? walk_candidates(i, last, lists, candidates) : i + 1;
+  for (; j <= last; ++j) {
     if (lists[j].empty()) continue;
     auto found = index.try_readings(t.substr(bounds[i], bounds[j] - bounds[i]));
     if (!found) return std::unexpected(std::move(found.error()));
     if (!*found) continue;
-    if ((*found)->is_view()) {
-      candidates.push_back({j, &(*found)->list()});
-    } else {
+    const std::vector<std::string>* readings = &(*found)->list();
+    if (!(*found)->is_view()) {
       decoded.push_back(std::move(**found).take());
-      candidates.push_back({j, &decoded.back()});
+      readings = &decoded.back();
     }
+    const std::size_t first = reading_views.size();
+    for (const std::string& reading : *readings) reading_views.emplace_back(reading);
+    candidates.push_back({j, first, reading_views.size() - first});
   }
   if (longest_only && candidates.size() > 1) candidates.erase(candidates.begin(), candidates.end() - 1);
   return {};
+}
+
+// The lookups of find_candidates in an indexed index by walking its fst
+// along the text from character i: each surface costs the transitions of
+// its last character, and its readings are views of the payload, whose
+// records the load checked. Gives the same candidates as the lookups, for
+// the ends up to the returned one; from there (a damaged map or record) the
+// surfaces are looked up one by one, which gives the exact error.
+std::size_t PinyinPathSearch::State::walk_candidates(std::size_t i, std::size_t last,
+                                                     const std::vector<std::vector<NodeId>>& lists,
+                                                     std::vector<Candidate>& candidates) {
+  const io::IndexedPayload& payload = index->indexed()->container();
+  if (!root) {
+    auto cursor = payload.fst().cursor();
+    if (!cursor) return i + 1;
+    root = *cursor;
+  }
+  io::FstMap::Cursor cursor = *root;
+  const std::string_view t(text);
+  for (std::size_t j = i + 1; j <= last; ++j) {
+    for (std::size_t at = bounds[j - 1]; at < bounds[j]; ++at) {
+      auto stepped = cursor.step(static_cast<std::uint8_t>(t[at]));
+      if (!stepped) return j;
+      if (!*stepped) return last + 1;
+    }
+    if (lists[j].empty()) continue;
+    auto value = cursor.value();
+    if (!value) return j;
+    if (!*value) continue;
+    const std::size_t first = reading_views.size();
+    if (!payload.reading_views_at(**value, reading_views)) return j;
+    candidates.push_back({j, first, reading_views.size() - first});
+  }
+  return last + 1;
 }
 
 // Each candidate reading (up to max_readings_per_segment per segment)
@@ -331,11 +378,11 @@ void PinyinPathSearch::State::add_dictionary_paths(PositionPaths& paths, std::si
                                                    const std::vector<std::vector<NodeId>>& lists,
                                                    std::optional<std::uint64_t> max_readings_per_segment) {
   for (const Candidate& c : candidates) {
-    std::size_t k = c.readings->size();
+    std::size_t k = c.reading_count;
     if (max_readings_per_segment) k = std::min<std::uint64_t>(k, *max_readings_per_segment);
     for (std::size_t r = 0; r < k && !paths.full(); ++r) {
       const std::vector<NodeId>& tails = lists[c.end];
-      const std::string_view reading = (*c.readings)[r];
+      const std::string_view reading = reading_views[c.first_reading + r];
       paths.add_run(tails.size(), [&](std::size_t ti) { return segment(reading, i, c.end, tails[ti]); });
     }
     if (paths.full()) break;
@@ -378,12 +425,14 @@ std::string PinyinPathSearch::reading(std::size_t k) const {
 }
 
 SymbolPath PinyinPathSearch::symbols(std::size_t k) const {
-  const std::string joined = reading(k);
   SymbolPath out;
-  out.reserve(joined.size());
-  std::size_t pos = 0;
-  while (pos < joined.size()) out.push_back(static_cast<std::uint32_t>(text::next_scalar(joined, pos)));
+  symbols(k, out);
   return out;
+}
+
+void PinyinPathSearch::symbols(std::size_t k, SymbolPath& out) const {
+  out.clear();
+  state_->walk(k, [&](const Node& n) { append_piece_symbols(n, out); });
 }
 
 PinyinReadingPath PinyinPathSearch::path(std::size_t k) const {

@@ -66,6 +66,8 @@ class PinyinPathSearch {
   std::string reading(std::size_t k) const;
   // The Unicode scalar values of the joined reading of path k.
   SymbolPath symbols(std::size_t k) const;
+  // The same into `out` (emptied first), without the reading as text.
+  void symbols(std::size_t k, SymbolPath& out) const;
   // Path k with its segments.
   PinyinReadingPath path(std::size_t k) const;
 

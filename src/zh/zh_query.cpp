@@ -1,5 +1,7 @@
 #include "zh/zh_query.hpp"
 
+#include "common/fatal_error.hpp"
+#include "core/compact_lattice.hpp"
 #include "core/string_distance.hpp"
 #include "text/utf8.hpp"
 #include "zh/pinyin.hpp"
@@ -9,13 +11,46 @@ namespace orvel::zh {
 
 namespace {
 
-// The compact lattice of a search's paths, or none when there are none.
+// The compact lattice of a search's paths, or none when there are none: as
+// Lattice::from_symbol_paths_compact of their symbol paths, which go to the
+// builder one at a time, in the search's (ascending) order.
 std::optional<Lattice> lattice_of(const PinyinPathSearch& search) {
   if (search.empty()) return std::nullopt;
-  std::vector<SymbolPath> paths;
-  paths.reserve(search.size());
-  for (std::size_t k = 0; k < search.size(); ++k) paths.push_back(search.symbols(k));
-  return Lattice::from_symbol_paths_compact(paths);
+  CompactPathBuilder builder;
+  SymbolPath symbols;
+  bool any_empty = false;
+  for (std::size_t k = 0; k < search.size(); ++k) {
+    search.symbols(k, symbols);
+    any_empty = any_empty || symbols.empty();
+    builder.insert(symbols);
+  }
+  if (any_empty) {
+    // A path without symbols: the checks of the path constructor decide.
+    std::vector<SymbolPath> paths;
+    for (std::size_t k = 0; k < search.size(); ++k) paths.push_back(search.symbols(k));
+    return Lattice::from_symbol_paths_compact(paths);
+  }
+  return std::move(builder).into_lattice();
+}
+
+// The reading set of a search's paths, as reading_lattice_from_paths of
+// their readings; for a search with paths.
+ReadingLattice reading_set_of(const PinyinPathSearch& search) {
+  CompactPathBuilder builder;
+  SymbolPath symbols;
+  bool any_empty = false;
+  bool any_symbols = false;
+  for (std::size_t k = 0; k < search.size(); ++k) {
+    search.symbols(k, symbols);
+    if (symbols.empty()) {
+      any_empty = true;
+      continue;
+    }
+    any_symbols = true;
+    builder.insert(symbols);
+  }
+  if (!any_symbols) return ReadingLattice{expect_valid(Lattice::from_edges(1, 0, 0, {}), "valid empty reading lattice"), false};
+  return ReadingLattice{std::move(builder).into_lattice(), any_empty};
 }
 
 std::expected<std::optional<Lattice>, CnLatticeError> search_lattice(const CedictReadingIndex& index,
@@ -38,6 +73,11 @@ std::expected<std::vector<std::string>, CnLatticeError> search_readings(const Ce
   for (std::size_t k = 0; k < search->size(); ++k) readings.push_back(search->reading(k));
   return readings;
 }
+
+// The reading set of one typed-pinyin form, as reading_lattice_from_paths of
+// the one string: the compact lattice of one path is its chain (and the
+// empty string's the one-node lattice).
+ReadingLattice typed_reading_set(std::string_view normal) { return ReadingLattice{Lattice::from_paths(normal), false}; }
 
 }  // namespace
 
@@ -105,9 +145,15 @@ std::expected<std::vector<std::string>, CnLatticeError> zh_or_direct_pinyin_path
 std::expected<ReadingLattice, CnLatticeError> zh_or_direct_pinyin_lattice(std::string_view text,
                                                                          const CedictReadingIndex& index,
                                                                          const DictionaryOptions& options) {
-  auto paths = zh_or_direct_pinyin_paths(text, index, options);
-  if (!paths) return std::unexpected(std::move(paths.error()));
-  return reading_lattice_from_paths(*paths);
+  // zh_or_direct_pinyin_paths, as the reading set of its strings.
+  if (auto valid = validate_pinyin_options(options); !valid) return std::unexpected(std::move(valid.error()));
+  if (can_build_direct_pinyin_input(text)) return typed_reading_set(normalize_direct_pinyin_input(text));
+  for (const bool hybrid : {false, true}) {
+    auto search = PinyinPathSearch::run(index, text, options, hybrid);
+    if (!search) return std::unexpected(CnLatticeError::dictionary(search.error()));
+    if (!search->empty()) return reading_set_of(*search);
+  }
+  return std::unexpected(CnLatticeError::unsupported_direct_pinyin(std::string(text)));
 }
 
 SpanPinyinReader::SpanPinyinReader(const CedictReadingIndex& index, std::string_view text,

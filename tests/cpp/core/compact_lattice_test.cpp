@@ -106,5 +106,34 @@ TEST(CompactLatticeTest, SameReadingsAndDistancesAsChains) {
   }
 }
 
+// The construction reads the paths in ascending order (sorting them unless
+// they come that way): against the plain one on larger lists, given sorted,
+// reversed and shuffled, with repeats and with paths that extend others, as
+// the readings of a segmentation search are.
+TEST(CompactLatticeTest, SameArcsAsThePlainConstructionInAnyOrder) {
+  std::mt19937_64 rng(2027);
+  for (int round = 0; round < 300; ++round) {
+    auto paths = reference::random_paths(rng, 60, 12, round % 3 + 2);
+    // Extensions and repeats of earlier paths.
+    for (std::size_t k = 0, n = paths.size(); k < n; k += 3) {
+      SymbolPath longer = paths[k];
+      longer.push_back('a' + static_cast<std::uint32_t>(rng() % 3));
+      paths.push_back(longer);
+      paths.push_back(paths[k]);
+    }
+    std::uint64_t node_count = 0;
+    const std::vector<Arc> expected = reference::compact_arcs(paths, node_count);
+    auto sorted = paths;
+    std::sort(sorted.begin(), sorted.end());
+    auto reversed = sorted;
+    std::reverse(reversed.begin(), reversed.end());
+    for (const auto* list : {&paths, &sorted, &reversed}) {
+      const Lattice compact = *Lattice::try_from_symbol_paths_compact(*list);
+      ASSERT_EQ(compact.arcs(), expected) << "round " << round;
+      ASSERT_EQ(compact.node_count(), node_count);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvel
