@@ -560,8 +560,9 @@ class SharedPathLattice {
     symbols = before_symbols;
   }
 
-  // Bounds the sets made since `known`: over the readable paths from each,
-  // the most strings and symbols one path can add. A set's tails lie at
+  // Bounds the sets made since `known`: whether a readable path leaves each
+  // and, under the query limits, over those paths the most strings and
+  // symbols one path can add. A set's tails lie at
   // later positions, so by descending position they come first.
   void bound_new_sets(std::size_t known) {
     order_.clear();
@@ -581,6 +582,9 @@ class SharedPathLattice {
         const SegmentEdge& edge = edges_[e];
         const LinkSet& tail = sets_[edge.to];
         if (!tail.live) continue;
+        set.live = true;
+        // The counts serve only the limits of the query lists.
+        if (!how_.query_limits) continue;
         VowelCounts strings = tail.max_strings;
         VowelCounts symbols = tail.max_symbols;
         for (std::uint32_t k = edge.step_count; k-- > 0;) step_back(steps_[edge.first_step + k], strings, symbols);
@@ -588,7 +592,6 @@ class SharedPathLattice {
           set.max_strings[v] = std::max(set.max_strings[v], strings[v]);
           set.max_symbols[v] = std::max(set.max_symbols[v], symbols[v]);
         }
-        set.live = true;
       }
     }
   }

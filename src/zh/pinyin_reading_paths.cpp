@@ -555,7 +555,10 @@ class PinyinPathSearch::State::PathSets {
       key_.push_back(static_cast<std::uint32_t>(s_.chars.size()));
       key_.push_back(kNoSet);
     } else {
-      std::sort(members.begin(), members.end(), [&](NodeId a, NodeId b) { return s_.nodes[a].rank < s_.nodes[b].rank; });
+      // Members come in rank order (a set's paths are, and so are the tails
+      // of those that share a first piece), so the sort is mostly a check.
+      const auto by_rank = [&](NodeId a, NodeId b) { return s_.nodes[a].rank < s_.nodes[b].rank; };
+      if (!std::is_sorted(members.begin(), members.end(), by_rank)) std::sort(members.begin(), members.end(), by_rank);
       key_.push_back(s_.nodes[members.front()].position);
       // The ranks, ascending, as runs of consecutive values.
       std::uint32_t run_start = s_.nodes[members.front()].rank;
