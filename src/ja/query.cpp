@@ -150,11 +150,6 @@ class RomajiSetLattice {
  public:
   explicit RomajiSetLattice(SpanLatticeForm form = SpanLatticeForm::Reduced) : form_(form) {}
 
-  void add_steps(std::span<const RomajiStep> steps) {
-    builder_.add_steps(steps);
-    ++lists_;
-  }
-
   // One dictionary path, read as romaji_paths_from_segmented_readings reads
   // it alone: a path with an unsupported character or a kana without a row is
   // skipped; an input or expansion limit is that function's own error.
@@ -162,17 +157,31 @@ class RomajiSetLattice {
     units_.clear();
     if (auto ok = append_path_units(path, units_); !ok) return skip_or_fail(std::move(ok.error()));
     if (!seen_.first_time(units_)) return {};
-    auto steps = romaji_steps_from_units(units_);
-    if (!steps) return skip_or_fail(std::move(steps.error()));
-    if (!romaji_expansion_fits(*steps, kQueryRomajiLimits.max_paths, kQueryRomajiLimits.max_symbols)) {
+    auto added = builder_.add_units_within(units_, kQueryRomajiLimits.max_paths, kQueryRomajiLimits.max_symbols);
+    if (!added) return skip_or_fail(std::move(added.error()));
+    if (!*added) {
       // Over a limit: the expansion itself tells which, with its counts
       // (as romaji_paths_from_segmented_readings of this path would).
+      auto steps = romaji_steps_from_units(units_);
+      if (!steps) return skip_or_fail(std::move(steps.error()));
       auto checked = check_romaji_expansion(*steps, kQueryRomajiLimits.max_paths, kQueryRomajiLimits.max_symbols);
       if (!checked) return skip_or_fail(std::move(checked.error()));
       throw FatalError("romaji expansion count disagrees with the expansion");
     }
-    add_steps(*steps);
+    ++lists_;
     return {};
+  }
+
+  // The typed text as romaji_paths_with_limits reads it, added when that
+  // lists its strings; false when it would fail.
+  bool add_typed(std::string_view text) {
+    if (text::count_scalars(text) > kQueryRomajiLimits.max_input_chars) return false;
+    units_.clear();
+    if (!append_segments(text, RomajiSegmentMode::Direct, units_)) return false;
+    auto added = builder_.add_units_within(units_, kQueryRomajiLimits.max_paths, kQueryRomajiLimits.max_symbols);
+    if (!added || !*added) return false;
+    ++lists_;
+    return true;
   }
 
   // The paths of one search, from their shared segments where that reads
@@ -219,20 +228,6 @@ class RomajiSetLattice {
   std::size_t lists_ = 0;
   SpanLatticeForm form_;
 };
-
-// The units of a typed text when romaji_paths_with_limits would list its
-// strings; none when it would fail.
-std::optional<std::vector<RomajiStep>> direct_steps_within_limits(std::string_view text) {
-  if (text::count_scalars(text) > kQueryRomajiLimits.max_input_chars) return std::nullopt;
-  auto units = segment(text, RomajiSegmentMode::Direct);
-  if (!units) return std::nullopt;
-  auto steps = romaji_steps_from_units(*units);
-  if (!steps) return std::nullopt;
-  if (!romaji_expansion_fits(*steps, kQueryRomajiLimits.max_paths, kQueryRomajiLimits.max_symbols)) {
-    return std::nullopt;
-  }
-  return std::move(*steps);
-}
 
 std::set<std::string>& insert_all(std::set<std::string>& strings, std::vector<std::string>& more) {
   for (std::string& s : more) strings.insert(std::move(s));
@@ -451,10 +446,9 @@ std::expected<ReadingLattice, JaLatticeError> romaji_set_lattice(std::string_vie
                                                                  SharedOf&& shared_of) {
   if (auto ok = validate_dictionary_options(options); !ok) return std::unexpected(std::move(ok.error()));
 
-  const auto direct = direct_steps_within_limits(text);
   RomajiSetLattice lattice(form);
-  if (direct) lattice.add_steps(*direct);
-  auto gathered = gather_romaji(text, index, options, direct.has_value(), lattice, paths_of, shared_of);
+  const bool typed_readable = lattice.add_typed(text);
+  auto gathered = gather_romaji(text, index, options, typed_readable, lattice, paths_of, shared_of);
   if (!gathered) return std::unexpected(std::move(gathered.error()));
   if (*gathered) return std::move(lattice).finish();
   auto failed = romaji_paths_with_limits(text, kQueryRomajiLimits);

@@ -37,10 +37,11 @@ class Stage {
  public:
   Stage(std::uint64_t max_symbols, std::size_t reserve) : max_symbols_(max_symbols) { list_.reserve(reserve); }
 
-  // Appends path + alternative; the path's own text is taken over when this
-  // is its last alternative, so single-variant steps do not copy it.
+  // Appends path + alternative, whose last vowel is `own` (None when it has
+  // none); the path's own text is taken over when this is its last
+  // alternative, so single-variant steps do not copy it.
   std::expected<void, JaLatticeError> append(Partial<kTexts>& path, std::string_view alternative,
-                                             std::uint64_t alternative_chars, bool last_use) {
+                                             std::uint64_t alternative_chars, LastVowel own, bool last_use) {
     total_ = saturating_add(total_, saturating_add(path.chars, alternative_chars));
     if (total_ > max_symbols_) {
       return std::unexpected(
@@ -48,7 +49,7 @@ class Stage {
     }
     Partial<kTexts> next;
     next.chars = path.chars + alternative_chars;
-    next.vowel = last_vowel_after(path.vowel, alternative);
+    next.vowel = own != LastVowel::None ? own : path.vowel;
     if constexpr (kTexts) {
       next.text = last_use ? std::move(path.text) : path.text;
       next.text += alternative;
@@ -81,13 +82,18 @@ std::expected<std::vector<Partial<kTexts>>, JaLatticeError> expand_steps(std::sp
         return std::unexpected(JaLatticeError::expansion_limit(ExpansionLimitKind::ExpandedPaths, product, max_paths));
       }
       std::vector<std::uint64_t> variant_chars;
+      std::vector<LastVowel> variant_vowels;
       variant_chars.reserve(step.variants.size());
-      for (const std::string& v : step.variants) variant_chars.push_back(text::count_scalars(v));
+      variant_vowels.reserve(step.variants.size());
+      for (const std::string& v : step.variants) {
+        variant_chars.push_back(text::count_scalars(v));
+        variant_vowels.push_back(last_vowel(v));
+      }
       Stage<kTexts> stage(max_symbols, static_cast<std::size_t>(std::min<std::uint64_t>(product, 1u << 16)));
       for (Partial<kTexts>& path : paths) {
         for (std::size_t k = 0; k < step.variants.size(); ++k) {
           const bool last_use = k + 1 == step.variants.size();
-          if (auto ok = stage.append(path, step.variants[k], variant_chars[k], last_use); !ok) {
+          if (auto ok = stage.append(path, step.variants[k], variant_chars[k], variant_vowels[k], last_use); !ok) {
             return std::unexpected(std::move(ok.error()));
           }
         }
@@ -103,7 +109,7 @@ std::expected<std::vector<Partial<kTexts>>, JaLatticeError> expand_steps(std::sp
                                                                    saturating_add(stage.size(), 1), max_paths));
           }
           const bool last_use = k + 1 == alternatives.size();
-          if (auto ok = stage.append(path, alternatives[k], 1, last_use); !ok) {
+          if (auto ok = stage.append(path, alternatives[k], 1, last_vowel(alternatives[k]), last_use); !ok) {
             return std::unexpected(std::move(ok.error()));
           }
         }
@@ -145,14 +151,16 @@ bool romaji_expansion_fits(std::span<const RomajiStep> steps, std::uint64_t max_
   std::array<std::uint64_t, kVowels> count{};
   std::array<std::uint64_t, kVowels> chars{};
   count[static_cast<std::size_t>(LastVowel::None)] = 1;
-  std::vector<std::uint64_t> variant_chars;
+  // Per variant of the step at hand: its characters and its own last vowel
+  // (None when it has none, leaving the one before it).
+  std::vector<std::pair<std::uint64_t, LastVowel>> variant_shape;
   for (const RomajiStep& step : steps) {
     std::array<std::uint64_t, kVowels> next_count{};
     std::array<std::uint64_t, kVowels> next_chars{};
     std::uint64_t paths = 0;
     std::uint64_t symbols = 0;
-    auto add = [&](std::size_t from, std::string_view alternative, std::uint64_t alternative_chars) {
-      const auto to = static_cast<std::size_t>(last_vowel_after(static_cast<LastVowel>(from), alternative));
+    auto add = [&](std::size_t from, LastVowel own, std::uint64_t alternative_chars) {
+      const auto to = own != LastVowel::None ? static_cast<std::size_t>(own) : from;
       const std::uint64_t c = saturating_add(chars[from], count[from] > kSaturated / std::max<std::uint64_t>(alternative_chars, 1)
                                                               ? kSaturated
                                                               : count[from] * alternative_chars);
@@ -167,16 +175,18 @@ bool romaji_expansion_fits(std::span<const RomajiStep> steps, std::uint64_t max_
       const std::uint64_t m = step.variants.size();
       const std::uint64_t product = m != 0 && total > kSaturated / m ? kSaturated : total * m;
       if (product > max_paths) return false;
-      variant_chars.clear();
-      for (const std::string& v : step.variants) variant_chars.push_back(text::count_scalars(v));
+      variant_shape.clear();
+      for (const std::string& v : step.variants) variant_shape.emplace_back(text::count_scalars(v), last_vowel(v));
       for (std::size_t v = 0; v < kVowels; ++v) {
         if (count[v] == 0) continue;
-        for (std::size_t k = 0; k < step.variants.size(); ++k) add(v, step.variants[k], variant_chars[k]);
+        for (const auto& [length, own] : variant_shape) add(v, own, length);
       }
     } else {
       for (std::size_t v = 0; v < kVowels; ++v) {
         if (count[v] == 0) continue;
-        for (std::string_view alternative : long_vowel_alternatives(static_cast<LastVowel>(v))) add(v, alternative, 1);
+        for (std::string_view alternative : long_vowel_alternatives(static_cast<LastVowel>(v))) {
+          add(v, last_vowel(alternative), 1);
+        }
       }
       if (paths > max_paths) return false;
     }

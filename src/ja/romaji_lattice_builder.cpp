@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "common/fatal_error.hpp"
 #include "ja/romaji_lattice_reduction.hpp"
@@ -121,6 +122,70 @@ std::expected<void, JaLatticeError> RomajiLatticeBuilder::add_units(std::span<co
   if (auto ok = for_each_romaji_step(units, StepSink{*this}); !ok) return ok;
   add_collected_steps();
   return {};
+}
+
+std::expected<bool, JaLatticeError> RomajiLatticeBuilder::add_units_within(std::span<const Unit> units,
+                                                                          std::uint64_t max_paths,
+                                                                          std::uint64_t max_symbols) {
+  clear_steps();
+  if (auto ok = for_each_romaji_step(units, StepSink{*this}); !ok) return std::unexpected(std::move(ok.error()));
+  if (!steps_fit(max_paths, max_symbols)) return false;
+  add_collected_steps();
+  return true;
+}
+
+// romaji_expansion_fits over the steps' symbol ranges: per last vowel, the
+// partial strings ending in it and their characters, each alternative
+// leading to its own last vowel or keeping the one before it.
+bool RomajiLatticeBuilder::steps_fit(std::uint64_t max_paths, std::uint64_t max_symbols) const {
+  constexpr std::uint64_t kSaturated = std::numeric_limits<std::uint64_t>::max();
+  const auto saturating_add = [](std::uint64_t a, std::uint64_t b) { return b > kSaturated - a ? kSaturated : a + b; };
+  constexpr std::size_t kVowels = 6;
+  std::array<std::uint64_t, kVowels> count{};
+  std::array<std::uint64_t, kVowels> chars{};
+  count[static_cast<std::size_t>(LastVowel::None)] = 1;
+  const LongVowelTable& marks = long_vowel_table();
+  for (const Step& step : steps_) {
+    std::array<std::uint64_t, kVowels> next_count{};
+    std::array<std::uint64_t, kVowels> next_chars{};
+    std::uint64_t paths = 0;
+    std::uint64_t symbols = 0;
+    const auto add = [&](std::size_t from, LastVowel after, std::uint64_t alternative_chars) {
+      const auto to = static_cast<std::size_t>(after);
+      const std::uint64_t c = saturating_add(chars[from], count[from] > kSaturated / std::max<std::uint64_t>(alternative_chars, 1)
+                                                              ? kSaturated
+                                                              : count[from] * alternative_chars);
+      next_count[to] = saturating_add(next_count[to], count[from]);
+      next_chars[to] = saturating_add(next_chars[to], c);
+      paths = saturating_add(paths, count[from]);
+      symbols = saturating_add(symbols, c);
+    };
+    if (!step.long_vowel) {
+      std::uint64_t total = 0;
+      for (const std::uint64_t c : count) total = saturating_add(total, c);
+      const std::uint64_t m = step.variant_count;
+      const std::uint64_t product = m != 0 && total > kSaturated / m ? kSaturated : total * m;
+      if (product > max_paths) return false;
+      for (std::size_t v = 0; v < kVowels; ++v) {
+        if (count[v] == 0) continue;
+        for (std::uint32_t k = step.first_variant; k < step.first_variant + step.variant_count; ++k) {
+          const Variant& variant = variants_[k];
+          add(v, variant.own_vowel != LastVowel::None ? variant.own_vowel : static_cast<LastVowel>(v),
+              variant.symbol_count);
+        }
+      }
+    } else {
+      for (std::size_t v = 0; v < kVowels; ++v) {
+        if (count[v] == 0) continue;
+        for (std::uint32_t k = 0; k < marks.count[v]; ++k) add(v, marks.vowels[v][k], 1);
+      }
+      if (paths > max_paths) return false;
+    }
+    if (symbols > max_symbols) return false;
+    count = next_count;
+    chars = next_chars;
+  }
+  return true;
 }
 
 void RomajiLatticeBuilder::add_steps(std::span<const RomajiStep> steps) {

@@ -45,6 +45,11 @@ class RomajiLatticeBuilder {
   std::expected<void, JaLatticeError> add_units(std::span<const Unit> units);
   // The same for the steps of a unit list (romaji_steps_from_units).
   void add_steps(std::span<const RomajiStep> steps);
+  // add_units for a unit list whose strings romaji_paths_from_units lists
+  // within `max_paths` and `max_symbols` (romaji_expansion_fits); false,
+  // with nothing added, for one that passes a limit.
+  std::expected<bool, JaLatticeError> add_units_within(std::span<const Unit> units, std::uint64_t max_paths,
+                                                       std::uint64_t max_symbols);
 
   // Adds a lattice built elsewhere: its node 0 becomes the start, its last
   // node the end and every other node a new node. Every arc ascends, and the
@@ -92,6 +97,8 @@ class RomajiLatticeBuilder {
   };
 
   void clear_steps();
+  // romaji_expansion_fits of steps_.
+  bool steps_fit(std::uint64_t max_paths, std::uint64_t max_symbols) const;
   void push_variant(std::string_view text);
   // Adds the strings of steps_ (see add_steps).
   void add_collected_steps();
