@@ -280,6 +280,7 @@ std::optional<WalkGraph> WalkGraph::build(const Lattice& lattice, Form form, Sym
     }
     for (; from < b.release_offsets[s]; ++from) b.free_slots.push_back(g.slot_[b.released[from]]);
   }
+  if (g.slots_ > kMaxSlots) return std::nullopt;
   return g;
 }
 

@@ -110,9 +110,12 @@ class WalkGraph {
   enum class Form { Whole, ByLength };
 
   // None when a useful path is longer than kMaxWalkLength, a symbol gets no
-  // code, or the ByLength form would need more than kMaxStates states.
-  // Nodes that lie on no start-to-end path are left out.
+  // code, the ByLength form would need more than kMaxStates states, or a
+  // walk more than kMaxSlots columns at once (a column of the longest
+  // strings takes 16 KB, so walks stay within 256 MB). Nodes that lie on no
+  // start-to-end path are left out.
   static constexpr std::size_t kMaxStates = std::size_t{1} << 20;
+  static constexpr std::size_t kMaxSlots = std::size_t{1} << 14;
   static std::optional<WalkGraph> build(const Lattice& lattice, Form form, SymbolCodes& codes);
 
   // Whether the lattice spells a string at all (its end can be reached),

@@ -152,6 +152,23 @@ TEST(LaneWalkTest, LongestStrings) {
   EXPECT_FALSE(lattice_codes(Lattice::from_symbol_paths_compact({too_long}), codes, 10, kMaxWalkLength));
 }
 
+// A walk of a graph keeps the columns of the states whose successors are
+// still to come: a graph that needs too many at once is refused.
+TEST(LaneWalkTest, GraphsNeedingTooManyColumnsAreRefused) {
+  const auto fan = [](std::uint64_t width) {
+    std::vector<Arc> arcs;
+    for (std::uint64_t k = 1; k <= width; ++k) {
+      arcs.push_back(Arc{0, k, 'a'});
+      arcs.push_back(Arc{k, width + 1, 'b'});
+    }
+    return *Lattice::from_edges(width + 2, 0, width + 1, std::move(arcs));
+  };
+  SymbolCodes codes;
+  EXPECT_TRUE(WalkGraph::build(fan(WalkGraph::kMaxSlots - 2), WalkGraph::Form::Whole, codes));
+  EXPECT_FALSE(WalkGraph::build(fan(WalkGraph::kMaxSlots + 1), WalkGraph::Form::Whole, codes));
+  EXPECT_FALSE(WalkGraph::build(fan(WalkGraph::kMaxSlots + 1), WalkGraph::Form::ByLength, codes));
+}
+
 TEST(LaneWalkTest, GraphsWithoutNonEmptyStrings) {
   SymbolCodes codes;
   const auto empty = WalkGraph::build(*Lattice::from_edges(1, 0, 0, {}), WalkGraph::Form::ByLength, codes);

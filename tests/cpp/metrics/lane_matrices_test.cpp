@@ -139,6 +139,21 @@ TEST(LaneMatrices, MoreSymbolsThanCodes) {
   expect_cells_match_kernels(queries, choices, "symbols");
 }
 
+TEST(LaneMatrices, GraphsTooWideToWalk) {
+  // A lattice whose walk would hold more columns at once than a walk takes:
+  // its pairs go to the lattice kernels.
+  std::vector<Arc> arcs;
+  const std::uint64_t width = WalkGraph::kMaxSlots + 5;
+  for (std::uint64_t k = 1; k <= width; ++k) {
+    arcs.push_back(Arc{0, k, 'a' + static_cast<std::uint32_t>(k % 3)});
+    arcs.push_back(Arc{k, width + 1, 'b'});
+  }
+  const std::vector<ReadingLattice> wide = {ReadingLattice{*Lattice::from_edges(width + 2, 0, width + 1, arcs), false}};
+  const std::vector<ReadingLattice> small = {set_of({{'a', 'b'}, {'c'}}), set_of({{'x', 'y', 'z'}})};
+  expect_cells_match_kernels(small, wide, "wide");
+  expect_cells_match_kernels(wide, small, "wide swapped");
+}
+
 // Real readings: names, words and sentences read through the dictionaries,
 // and typed forms of their readings with edits.
 const std::vector<std::string> kJapanese = {
