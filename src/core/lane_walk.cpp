@@ -369,77 +369,111 @@ std::span<const std::uint8_t> LaneWalker::walk(const StringPack& pack, const Wal
   return out_;
 }
 
+namespace {
+
+// The working buffers of lattice_codes, kept per thread.
+struct ListScratch {
+  std::vector<std::uint8_t> marks;
+  std::vector<std::uint32_t> dense;
+  std::vector<std::uint64_t> paths;
+  std::vector<std::uint32_t> longest;
+  std::vector<std::uint32_t> out_offsets;  // per dense node, into the arcs
+  std::vector<std::uint32_t> out_targets;  // dense
+  std::vector<std::uint8_t> out_codes;
+  std::vector<std::uint32_t> node_at;  // the path's node at each depth
+  std::vector<std::uint32_t> next_at;  // the next arc to take there
+};
+
+thread_local ListScratch list_scratch;
+
+}  // namespace
+
 std::optional<CodedStrings> lattice_codes(const Lattice& lattice, SymbolCodes& codes, std::uint64_t max_paths,
                                           std::size_t max_length) {
-  std::vector<std::uint8_t> marks;
+  ListScratch& b = list_scratch;
   CodedStrings out;
-  if (!mark_useful_nodes(lattice, marks)) return out;
+  if (!mark_useful_nodes(lattice, b.marks)) return out;
   const std::uint64_t start = lattice.start();
   const std::uint64_t end = lattice.end();
-  // Paths (saturating above max_paths) and the longest path to each useful
-  // node; whether two useful arcs of a node share a symbol.
-  std::vector<std::uint64_t> paths(end - start + 1, 0);
-  std::vector<std::uint64_t> longest(end - start + 1, 0);
-  paths[0] = 1;
-  bool repeats = false;
-  std::vector<std::uint32_t> seen;
-  for (std::uint64_t u = start; u <= end; ++u) {
-    if (marks[u] != 3) continue;
-    seen.clear();
-    for (const ArcEnd& next : lattice.outgoing_ends(u)) {
-      if (marks[next.node] != 3) continue;
-      seen.push_back(next.symbol);
-      std::uint64_t& p = paths[next.node - start];
-      p = std::min(p + paths[u - start], max_paths + 1);
-      longest[next.node - start] = std::max(longest[next.node - start], longest[u - start] + 1);
-    }
-    std::sort(seen.begin(), seen.end());
-    repeats = repeats || std::adjacent_find(seen.begin(), seen.end()) != seen.end();
+  if (start == end) {
+    out.offsets.push_back(0);
+    return out;
   }
-  if (paths[end - start] > max_paths || longest[end - start] > max_length) return std::nullopt;
-  out.codes.reserve(paths[end - start] * longest[end - start]);
-  out.offsets.reserve(paths[end - start] + 1);
-  // Depth first, each node's useful arcs in order.
-  struct Frame {
-    std::uint64_t node;
-    std::size_t next;
-  };
-  std::vector<Frame> stack{{start, 0}};
-  std::vector<std::uint8_t> current;
-  while (!stack.empty()) {
-    Frame& top = stack.back();
-    if (top.node == end) {
-      out.codes.insert(out.codes.end(), current.begin(), current.end());
+  // The useful nodes densely numbered, their useful arcs with their codes,
+  // the paths (saturating above max_paths) and the longest path to each, and
+  // whether two useful arcs of a node share a symbol (then paths may repeat
+  // a string).
+  b.dense.assign(end - start + 1, kNone);
+  std::uint32_t nodes = 0;
+  for (std::uint64_t u = start; u <= end; ++u) {
+    if (b.marks[u] == 3) b.dense[u - start] = nodes++;
+  }
+  b.paths.assign(nodes, 0);
+  b.longest.assign(nodes, 0);
+  b.paths[0] = 1;
+  b.out_offsets.assign(1, 0);
+  b.out_targets.clear();
+  b.out_codes.clear();
+  bool repeats = false;
+  for (std::uint64_t u = start; u <= end; ++u) {
+    const std::uint32_t from = b.dense[u - start];
+    if (from == kNone) continue;
+    const std::size_t first = b.out_codes.size();
+    for (const ArcEnd& next : lattice.outgoing_ends(u)) {
+      if (next.node > end || b.dense[next.node - start] == kNone) continue;
+      const std::uint32_t to = b.dense[next.node - start];
+      const std::optional<std::uint8_t> code = codes.intern(next.symbol);
+      if (!code) return std::nullopt;
+      for (std::size_t k = first; k < b.out_codes.size() && !repeats; ++k) repeats = b.out_codes[k] == *code;
+      b.out_targets.push_back(to);
+      b.out_codes.push_back(*code);
+      b.paths[to] = std::min(b.paths[to] + b.paths[from], max_paths + 1);
+      b.longest[to] = std::max(b.longest[to], b.longest[from] + 1);
+    }
+    b.out_offsets.push_back(static_cast<std::uint32_t>(b.out_codes.size()));
+  }
+  const std::uint32_t last = nodes - 1;
+  if (b.paths[last] > max_paths || b.longest[last] > max_length) return std::nullopt;
+  out.codes.reserve(b.paths[last] * b.longest[last]);
+  out.offsets.reserve(b.paths[last] + 1);
+  // Depth first: at each depth, the path's node and its next arc; the codes
+  // of the arcs taken so far are the string's prefix.
+  std::vector<std::uint8_t> prefix(b.longest[last]);
+  b.node_at.assign(b.longest[last] + 1, 0);
+  b.next_at.assign(b.longest[last] + 1, 0);
+  std::size_t depth = 0;
+  b.next_at[0] = b.out_offsets[0];
+  for (;;) {
+    const std::uint32_t node = b.node_at[depth];
+    if (node == last) {
+      out.codes.insert(out.codes.end(), prefix.begin(), prefix.begin() + static_cast<std::ptrdiff_t>(depth));
       out.offsets.push_back(static_cast<std::uint32_t>(out.codes.size()));
-      stack.pop_back();
-      if (!current.empty()) current.pop_back();
+      if (depth-- == 0) break;
       continue;
     }
-    const std::span<const ArcEnd> arcs = lattice.outgoing_ends(top.node);
-    while (top.next < arcs.size() && marks[arcs[top.next].node] != 3) ++top.next;
-    if (top.next == arcs.size()) {
-      stack.pop_back();
-      if (!current.empty()) current.pop_back();
+    const std::uint32_t arc = b.next_at[depth];
+    if (arc == b.out_offsets[node + 1]) {
+      if (depth-- == 0) break;
       continue;
     }
-    const ArcEnd arc = arcs[top.next++];
-    const std::optional<std::uint8_t> code = codes.intern(arc.symbol);
-    if (!code) return std::nullopt;
-    current.push_back(*code);
-    stack.push_back(Frame{arc.node, 0});
+    b.next_at[depth] = arc + 1;
+    prefix[depth] = b.out_codes[arc];
+    ++depth;
+    b.node_at[depth] = b.out_targets[arc];
+    b.next_at[depth] = b.out_offsets[b.out_targets[arc]];
   }
   if (repeats) {
     // Equal strings from different paths: keep one of each.
     std::vector<std::uint32_t> order(out.size());
     for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-      return std::ranges::lexicographical_compare(out[a], out[b]);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+      return std::ranges::lexicographical_compare(out[x], out[y]);
     });
     CodedStrings unique;
     for (std::size_t k = 0; k < order.size(); ++k) {
       if (k > 0 && std::ranges::equal(out[order[k]], out[order[k - 1]])) continue;
-      const auto s = out[order[k]];
-      unique.codes.insert(unique.codes.end(), s.begin(), s.end());
+      const auto str = out[order[k]];
+      unique.codes.insert(unique.codes.end(), str.begin(), str.end());
       unique.offsets.push_back(static_cast<std::uint32_t>(unique.codes.size()));
     }
     return unique;

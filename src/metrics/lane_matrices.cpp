@@ -39,9 +39,10 @@ TextShape shape_of(const Lattice& lattice) {
   const std::uint64_t end = lattice.end();
   if (start == end) return shape;
   constexpr std::uint64_t kUnreached = std::numeric_limits<std::uint64_t>::max();
-  std::vector<std::uint64_t> paths(end - start + 1, 0);
-  std::vector<std::uint64_t> longest(end - start + 1, 0);
-  std::vector<std::uint64_t> shortest(end - start + 1, kUnreached);
+  thread_local std::vector<std::uint64_t> paths, longest, shortest;
+  paths.assign(end - start + 1, 0);
+  longest.assign(end - start + 1, 0);
+  shortest.assign(end - start + 1, kUnreached);
   paths[0] = 1;
   shortest[0] = 0;
   for (std::uint64_t u = start; u <= end; ++u) {
