@@ -8,8 +8,15 @@
 // pattern word are common; past the eighth such path 0xFD is a plain
 // symbol, so that the pairwise loop stays cheap.
 //
+// The free path-list scores under float cutoffs on and beside the best
+// similarity (each pair bounded by the best so far and the cutoff) give the
+// plain rule's reports on that best, and the lists' errors before the
+// cutoff's.
+//
 // The lattice similarity kernel, which the dictionary methods use, has its
 // own target: lattice_similarity_fuzz.cpp.
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -76,5 +83,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ORVEL_FUZZ_CHECK(orvel::best_path_similarity(right, left, ws) == expected);
   // The plain front of the same score agrees too.
   ORVEL_FUZZ_CHECK(orvel::max_normalized_similarity(texts[0], texts[1]) == expected);
+
+  const auto valid = [](const std::vector<std::string>& list) {
+    const auto empties = std::count_if(list.begin(), list.end(), [](const std::string& p) { return p.empty(); });
+    return !list.empty() && (empties == 0 || empties == static_cast<std::ptrdiff_t>(list.size()));
+  };
+  const bool lists_valid = valid(texts[0]) && valid(texts[1]);
+  for (const double c : {0.0, 1.0, expected, std::nextafter(expected, 2.0), std::nextafter(expected, -1.0),
+                         1.0 - expected, std::nextafter(1.0 - expected, 2.0), std::nextafter(1.0 - expected, -1.0)}) {
+    const auto similarity = orvel::normalized_similarity_paths(texts[0], texts[1], c);
+    const auto distance = orvel::normalized_distance_paths(texts[0], texts[1], c);
+    if (!lists_valid) {
+      const auto plain = orvel::normalized_similarity_paths(texts[0], texts[1], std::nullopt);
+      ORVEL_FUZZ_CHECK(!plain && !similarity && !distance);
+      ORVEL_FUZZ_CHECK(similarity.error().message() == plain.error().message());
+      ORVEL_FUZZ_CHECK(distance.error().message() == plain.error().message());
+    } else if (!(c >= 0.0 && c <= 1.0)) {
+      ORVEL_FUZZ_CHECK(!similarity && similarity.error().kind == orvel::MetricError::Kind::ScoreCutoffRange);
+      ORVEL_FUZZ_CHECK(!distance && distance.error().kind == orvel::MetricError::Kind::ScoreCutoffRange);
+    } else {
+      ORVEL_FUZZ_CHECK(similarity && *similarity == (expected < c ? 0.0 : expected));
+      ORVEL_FUZZ_CHECK(distance && *distance == (1.0 - expected > c ? 1.0 : 1.0 - expected));
+    }
+  }
   return 0;
 }

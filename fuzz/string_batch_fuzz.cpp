@@ -10,12 +10,18 @@
 //        8 * width characters and their count to the lanes of the vector
 //   2    one output row fewer than patterns: the last pattern's row is
 //        never written
+// The similarity matrices of the same patterns, and of a query joining the
+// first three (past 64 characters: the row kernel bounded cell by cell),
+// against the texts under float cutoffs on and beside some cells' scores,
+// give the plain rule's reports on the plain similarities.
+//
 // Inside a pattern 0xFD fills it up to the lane width by repeating it;
 // inside a text 0xFD repeats the text up to 250 + (next byte % 12)
 // characters, across the 255 that 8-bit lanes can still count (longer
 // texts are skipped, their cells left as they were); past the second such
 // text 0xFD is a plain symbol.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -24,7 +30,9 @@
 #include <vector>
 
 #include "core/string_batch.hpp"
+#include "core/string_distance.hpp"
 #include "fuzz_support.hpp"
+#include "metrics/cdist_string_matrices.hpp"
 
 namespace {
 
@@ -145,6 +153,46 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
           }
         }
+      }
+    }
+  }
+
+  // The float matrices: short queries in packs, one long query by rows.
+  std::vector<std::string> queries;
+  std::u32string joined;
+  for (std::size_t l = 0; l < patterns.size(); ++l) {
+    queries.push_back(orvel::fuzz::utf8(patterns[l]));
+    if (l < 3) joined += patterns[l];
+  }
+  queries.push_back(orvel::fuzz::utf8(joined));
+  std::vector<std::string> choices;
+  for (const auto& t : all_texts) choices.push_back(orvel::fuzz::utf8(t));
+  std::vector<double> similarity(queries.size() * choices.size());
+  for (std::size_t i = 0; i < queries.size(); ++i) {
+    const std::u32string& q = i < patterns.size() ? patterns[i] : joined;
+    for (std::size_t j = 0; j < choices.size(); ++j) {
+      similarity[i * choices.size() + j] = orvel::normalized_similarity_from_distance(
+          orvel::fuzz::plain_levenshtein(q, all_texts[j]), q.size(), all_texts[j].size());
+    }
+  }
+  std::vector<double> floats = {0.0, 1.0};
+  for (const std::size_t at : {std::size_t{0}, similarity.size() - 1, similarity.size() / 2}) {
+    const double s = similarity[at];
+    for (const double x : {s, 1.0 - s}) {
+      for (const double c : {x, std::nextafter(x, 2.0), std::nextafter(x, -1.0)}) {
+        if (c >= 0.0 && c <= 1.0) floats.push_back(c);
+      }
+    }
+  }
+  for (const double c : floats) {
+    const auto sim = orvel::cdist_string_similarity_matrix(queries, choices, c);
+    const auto dist = orvel::cdist_string_normalized_distance_matrix(queries, choices, c);
+    ORVEL_FUZZ_CHECK(sim && dist);
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+      for (std::size_t j = 0; j < choices.size(); ++j) {
+        const double s = similarity[i * choices.size() + j];
+        ORVEL_FUZZ_CHECK(sim->row(i)[j] == (s < c ? 0.0 : s));
+        ORVEL_FUZZ_CHECK(dist->row(i)[j] == (1.0 - s > c ? 1.0 : 1.0 - s));
       }
     }
   }

@@ -9,8 +9,14 @@ installed beside it, e.g.
 Inputs are seeded, so runs compare like with like. Each line gives the best
 of several repeats (processor time of this process) for orvel and for
 rapidfuzz and their ratio (orvel time divided by rapidfuzz time; below 1
-means orvel is faster). Times on a shared machine still move with its load;
-the instruction counts do not.
+means orvel is faster). The two sides take turns, one repeat each, so that
+a change in the machine's load falls on both. Times on a shared machine
+still move with its load; the instruction counts do not.
+
+The long cases compare texts of --long characters (100,000 by default) and
+a pair of near-identical texts of --huge characters (1,000,000) under
+score_cutoff=0.99, the case in which a float cutoff lets the distance be
+computed in a narrow band.
 
 With valgrind installed, the instructions of one call above an empty call
 (a call of operator.is_ with the same arguments) follow, counted by
@@ -50,14 +56,19 @@ def near_copy(rng, text, edits):
     return "".join(chars)
 
 
-def best_of(function, repeat):
+def best_of_both(ours, theirs, repeat):
     # Processor time of this process: both sides run on the calling thread,
     # and other programs on a shared machine stretch wall-clock time only.
-    return min(timeit.Timer(function, timer=time.process_time).repeat(number=1, repeat=repeat))
+    # The sides alternate, so that both see the same load.
+    mine, peer = [], []
+    for _ in range(repeat):
+        mine.append(timeit.Timer(ours, timer=time.process_time).timeit(number=1))
+        peer.append(timeit.Timer(theirs, timer=time.process_time).timeit(number=1))
+    return min(mine), min(peer)
 
 
 def report(name, ours, theirs):
-    print(f"{name:<44} orvel {ours * 1e3:9.2f} ms   rapidfuzz {theirs * 1e3:9.2f} ms   ratio {ours / theirs:6.2f}")
+    print(f"{name:<58} orvel {ours * 1e3:9.2f} ms   rapidfuzz {theirs * 1e3:9.2f} ms   ratio {ours / theirs:6.2f}")
 
 
 # Instructions per call: a child interpreter makes `calls` calls of one
@@ -110,6 +121,7 @@ def main():
     parser.add_argument("--pairs", type=int, default=20000, help="pairs for the pairwise metrics")
     parser.add_argument("--matrix", type=int, default=1000, help="queries and choices of the matrices")
     parser.add_argument("--long", type=int, default=100000, help="characters of the long texts")
+    parser.add_argument("--huge", type=int, default=1000000, help="characters of the near-identical pair under cutoff 0.99")
     parser.add_argument("--repeat", type=int, default=5)
     parser.add_argument("--no-instructions", action="store_true", help="skip the callgrind counts")
     args = parser.parse_args()
@@ -175,6 +187,52 @@ def main():
                 lambda a=a, b=b: Levenshtein.distance(a, b, score_cutoff=3),
             )
         )
+    # One edit in a thousand: near-identical long texts.
+    near = (long_text, near_copy(rng, long_text, args.long // 1000))
+    long_cases = [
+        ("distance", lambda a, b: _orvel.distance(a, b), lambda a, b: Levenshtein.distance(a, b), near),
+        (
+            "damerau_distance, cutoff 500",
+            lambda a, b: _orvel.damerau_distance(a, b, score_cutoff=500),
+            lambda a, b: OSA.distance(a, b, score_cutoff=500),
+            near,
+        ),
+        (
+            "normalized_similarity",
+            lambda a, b: _orvel.normalized_similarity(a, b),
+            lambda a, b: Levenshtein.normalized_similarity(a, b),
+            near,
+        ),
+        (
+            "normalized_similarity, cutoff 0.99",
+            lambda a, b: _orvel.normalized_similarity(a, b, score_cutoff=0.99),
+            lambda a, b: Levenshtein.normalized_similarity(a, b, score_cutoff=0.99),
+            near,
+        ),
+        (
+            "normalized_similarity, cutoff 0.5, unrelated",
+            lambda a, b: _orvel.normalized_similarity(a, b, score_cutoff=0.5),
+            lambda a, b: Levenshtein.normalized_similarity(a, b, score_cutoff=0.5),
+            unrelated,
+        ),
+        (
+            "_cdist_normalized_similarity 2x2, cutoff 0.99",
+            lambda a, b: _orvel._cdist_normalized_similarity([a, b], [b, a], score_cutoff=0.99),
+            lambda a, b: cdist([a, b], [b, a], scorer=Levenshtein.normalized_similarity, score_cutoff=0.99, workers=1),
+            near,
+        ),
+    ]
+    for name, ours, theirs, (a, b) in long_cases:
+        cases.append((f"{name}, {args.long} chars", lambda o=ours, a=a, b=b: o(a, b), lambda t=theirs, a=a, b=b: t(a, b)))
+    huge_text = "".join(rng.choice(LETTERS) for _ in range(args.huge))
+    huge = (huge_text, near_copy(rng, huge_text, args.huge // 1000))
+    cases.append(
+        (
+            f"normalized_similarity {args.huge} chars, cutoff 0.99",
+            lambda: _orvel.normalized_similarity(*huge, score_cutoff=0.99),
+            lambda: Levenshtein.normalized_similarity(*huge, score_cutoff=0.99),
+        )
+    )
 
     # Same answers first, then the timings.
     sample = pairs[:500]
@@ -183,10 +241,15 @@ def main():
     q, c = texts(rng, 50, (1, 70)), texts(rng, 60, (0, 70))
     assert _orvel._cdist_distance(q, c) == cdist(q, c, scorer=Levenshtein.distance, workers=1).tolist()
     assert _orvel.distance(*close, score_cutoff=3) == Levenshtein.distance(*close, score_cutoff=3)
+    for _, ours, theirs, (a, b) in long_cases[:5]:
+        assert ours(a, b) == theirs(a, b)
+    assert _orvel.normalized_similarity(*huge, score_cutoff=0.99) == Levenshtein.normalized_similarity(
+        *huge, score_cutoff=0.99
+    )
 
     print(f"load average before: {os.getloadavg()[0]:.2f} (a loaded machine stretches both sides)")
     for name, ours, theirs in cases:
-        report(name, best_of(ours, args.repeat), best_of(theirs, args.repeat))
+        report(name, *best_of_both(ours, theirs, args.repeat))
 
     if args.no_instructions:
         return

@@ -1,5 +1,7 @@
 #include "core/string_distance.hpp"
 
+#include "common/interrupt.hpp"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -15,6 +17,47 @@ std::pair<std::u32string_view, std::u32string_view> trim_common_affixes(std::u32
                                                                         std::u32string_view b) {
   return detail::trim_affixes(a, b);
 }
+
+// max(|A - B|, |B - A|) over the multisets of the two texts' characters: a
+// lower bound on both distances (an edit changes each side of the
+// difference by at most one, a swap changes neither). O(n) for characters
+// below U+0100, O(n log n) for the others.
+std::uint64_t character_bag_bound(std::u32string_view a, std::u32string_view b) {
+  std::array<std::int64_t, 256> low{};
+  std::vector<char32_t> wide_a, wide_b;
+  for (const char32_t c : a) {
+    if (c < 256) {
+      ++low[c];
+    } else {
+      wide_a.push_back(c);
+    }
+  }
+  for (const char32_t c : b) {
+    if (c < 256) {
+      --low[c];
+    } else {
+      wide_b.push_back(c);
+    }
+  }
+  std::uint64_t only_a = 0, only_b = 0;
+  for (const std::int64_t v : low) (v > 0 ? only_a : only_b) += static_cast<std::uint64_t>(v > 0 ? v : -v);
+  std::sort(wide_a.begin(), wide_a.end());
+  std::sort(wide_b.begin(), wide_b.end());
+  std::size_t shared = 0;
+  for (std::size_t i = 0, j = 0; i < wide_a.size() && j < wide_b.size();) {
+    if (wide_a[i] < wide_b[j]) {
+      ++i;
+    } else if (wide_b[j] < wide_a[i]) {
+      ++j;
+    } else {
+      ++shared, ++i, ++j;
+    }
+  }
+  only_a += wide_a.size() - shared;
+  only_b += wide_b.size() - shared;
+  return std::max(only_a, only_b);
+}
+
 
 namespace {
 
@@ -66,39 +109,65 @@ std::uint64_t one_word_osa(const MaskOf& mask_of, std::size_t m, std::u32string_
 
 }  // namespace
 
+namespace {
+
+// One word of one column of the Levenshtein recurrence: updates the word's
+// vertical deltas and passes the horizontal ones on to the next word.
+inline void levenshtein_word(std::uint64_t& vp_word, std::uint64_t& vn_word, std::uint64_t pm, std::uint64_t& hp_carry,
+                             std::uint64_t& hn_carry, unsigned shift_out) {
+  const std::uint64_t vp = vp_word, vn = vn_word;
+  const std::uint64_t x = pm | hn_carry;
+  const std::uint64_t d0 = (((x & vp) + vp) ^ vp) | x | vn;
+  std::uint64_t hp = vn | ~(d0 | vp);
+  std::uint64_t hn = vp & d0;
+  const std::uint64_t hp_in = hp_carry, hn_in = hn_carry;
+  hp_carry = (hp >> shift_out) & 1;
+  hn_carry = (hn >> shift_out) & 1;
+  hp = (hp << 1) | hp_in;
+  hn = (hn << 1) | hn_in;
+  vp_word = hn | ~(d0 | hp);
+  vn_word = hp & d0;
+}
+
+}  // namespace
+
 std::uint64_t StringDistanceWorkspace::levenshtein_bits(std::u32string_view pattern, std::u32string_view text) {
   const std::size_t words = masks_.words();
   if (words == 1) {
     return one_word_levenshtein([this](char32_t c) { return *masks_.masks(c); }, pattern.size(), text);
   }
-  const std::size_t top = (pattern.size() - 1) % 64;
+  const unsigned top = static_cast<unsigned>((pattern.size() - 1) % 64);
   std::uint64_t score = pattern.size();
 
   vp_.assign(words, ~std::uint64_t{0});
   vn_.assign(words, 0);
   std::uint64_t* const vps = vp_.data();
   std::uint64_t* const vns = vn_.data();
-  for (const char32_t c : text) {
-    const std::uint64_t* const pm = masks_.masks(c);
+  // Two columns at a time, the second one word behind the first: word w of
+  // column j and word w - 1 of column j + 1 depend on nothing of each
+  // other, so their carry chains (the latency of a column) overlap.
+  std::size_t j = 0;
+  for (; j + 1 < text.size(); j += 2) {
+    poll_interrupt();  // columns of two words or more
+    const std::uint64_t* const pm = masks_.masks(text[j]);
+    const std::uint64_t* const pm_next = masks_.masks(text[j + 1]);
     // Horizontal deltas leaving the top row of one word enter the next.
-    std::uint64_t hp_carry = 1, hn_carry = 0;
-    for (std::size_t w = 0; w < words; ++w) {
-      const std::uint64_t vp = vps[w], vn = vns[w];
-      const std::uint64_t x = pm[w] | hn_carry;
-      const std::uint64_t d0 = (((x & vp) + vp) ^ vp) | x | vn;
-      std::uint64_t hp = vn | ~(d0 | vp);
-      std::uint64_t hn = vp & d0;
-      const std::uint64_t hp_in = hp_carry, hn_in = hn_carry;
-      const unsigned shift_out = w + 1 < words ? 63 : top;
-      hp_carry = (hp >> shift_out) & 1;
-      hn_carry = (hn >> shift_out) & 1;
-      hp = (hp << 1) | hp_in;
-      hn = (hn << 1) | hn_in;
-      vps[w] = hn | ~(d0 | hp);
-      vns[w] = hp & d0;
+    std::uint64_t hp = 1, hn = 0, hp_next = 1, hn_next = 0;
+    levenshtein_word(vps[0], vns[0], pm[0], hp, hn, 63);
+    for (std::size_t w = 1; w + 1 < words; ++w) {
+      levenshtein_word(vps[w], vns[w], pm[w], hp, hn, 63);
+      levenshtein_word(vps[w - 1], vns[w - 1], pm_next[w - 1], hp_next, hn_next, 63);
     }
-    score += hp_carry;
-    score -= hn_carry;
+    levenshtein_word(vps[words - 1], vns[words - 1], pm[words - 1], hp, hn, top);
+    levenshtein_word(vps[words - 2], vns[words - 2], pm_next[words - 2], hp_next, hn_next, 63);
+    levenshtein_word(vps[words - 1], vns[words - 1], pm_next[words - 1], hp_next, hn_next, top);
+    score = score + hp + hp_next - hn - hn_next;
+  }
+  if (j < text.size()) {
+    const std::uint64_t* const pm = masks_.masks(text[j]);
+    std::uint64_t hp = 1, hn = 0;
+    for (std::size_t w = 0; w < words; ++w) levenshtein_word(vps[w], vns[w], pm[w], hp, hn, w + 1 < words ? 63 : top);
+    score = score + hp - hn;
   }
   return score;
 }
@@ -117,6 +186,7 @@ std::uint64_t StringDistanceWorkspace::osa_bits(std::u32string_view pattern, std
   std::uint64_t* const vns = vn_.data();
   std::uint64_t* const d0s = d0_.data();
   for (const char32_t c : text) {
+    poll_interrupt();
     const std::uint64_t* const pm = masks_.masks(c);
     std::uint64_t hp_carry = 1, hn_carry = 0, tr_carry = 0;
     for (std::size_t w = 0; w < words; ++w) {
@@ -328,19 +398,27 @@ std::optional<std::uint64_t> small_band(std::u32string_view pattern, std::u32str
 }  // namespace
 
 template <bool kSwaps>
-std::optional<std::uint64_t> StringDistanceWorkspace::banded_bits(std::u32string_view pattern,
-                                                                  std::u32string_view text, std::uint64_t cutoff) {
+std::optional<std::uint64_t> StringDistanceWorkspace::banded_distance(std::u32string_view pattern,
+                                                                      std::u32string_view text, std::uint64_t cutoff,
+                                                                      std::size_t* given_up_at) {
   const std::size_t m = pattern.size();
   const std::size_t n = text.size();
   const std::size_t words = masks_.words();
   const unsigned top = static_cast<unsigned>((m - 1) % 64);
-  // Cutoffs beyond the longer length change nothing; clamping keeps j + k
-  // from overflowing.
+  // Cutoffs beyond the longer length change nothing; clamping keeps the
+  // band arithmetic from overflowing.
   const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(cutoff, std::max(m, n)));
+  // Ukkonen's band: a path of cost <= k through row i at column j has
+  // |j - i| + |(n - j) - (m - i)| <= k, so j - i <= above and
+  // i - j <= below (the caller ensures |n - m| <= k).
+  const std::size_t above = n >= m ? (k + (n - m)) / 2 : (k - (m - n)) / 2;
+  const std::size_t below = n >= m ? (k - (n - m)) / 2 : (k + (m - n)) / 2;
   auto rows_in = [&](std::size_t w) { return w + 1 < words ? std::size_t{64} : m - 64 * w; };
   auto last_row = [&](std::size_t w) { return std::min(64 * (w + 1), m); };
-  // The word holding band row min(m, j + k) (rows count from 1).
-  auto last_word = [&](std::size_t j) { return (std::min(m, j + k) - 1) / 64; };
+  // The words holding band rows max(1, j - above) and min(m, j + below)
+  // (rows count from 1).
+  auto first_word = [&](std::size_t j) { return j > above + 1 ? (j - above - 1) / 64 : 0; };
+  auto last_word = [&](std::size_t j) { return (std::min(m, j + below) - 1) / 64; };
 
   vp_.resize(words);
   vn_.resize(words);
@@ -351,7 +429,9 @@ std::optional<std::uint64_t> StringDistanceWorkspace::banded_bits(std::u32string
   std::uint64_t* const d0s = d0_.data();
   std::uint64_t* const scores = scores_.data();
 
-  // Column 0: D[i][0] = i.
+  // Column 0: D[i][0] = i. A word's d0 is that of the previous column; all
+  // set, it offers no swap (a word entering the band has no previous
+  // column, and its rows below the first are outside the band there).
   std::size_t first = 0;
   std::size_t last = last_word(1);
   for (std::size_t w = 0; w <= last; ++w) {
@@ -363,6 +443,7 @@ std::optional<std::uint64_t> StringDistanceWorkspace::banded_bits(std::u32string
   const std::uint64_t* pm_old = masks_.zero();
 
   for (std::size_t j = 1; j <= n; ++j) {
+    poll_interrupt();
     // Words entering the band start one more per row than the word above.
     for (const std::size_t reach = last_word(j); last < reach;) {
       ++last;
@@ -371,12 +452,18 @@ std::optional<std::uint64_t> StringDistanceWorkspace::banded_bits(std::u32string
       d0s[last] = ~std::uint64_t{0};
       scores[last] = scores[last - 1] + rows_in(last);
     }
-    // Words whose rows all lie above the band (row < j - k) are frozen.
-    while (j > k && 64 * (first + 1) < j - k) ++first;
+    // Words whose rows all lie above the band are frozen.
+    const std::size_t was_first = first;
+    first = first_word(j);
 
     const std::uint64_t* const pm = masks_.masks(text[j - 1]);
     std::uint64_t hp_carry = 1, hn_carry = 0, tr_carry = 0;
-    for (std::size_t w = first; w <= last; ++w) {
+    // A swap into the first row of the first word reads the previous
+    // column's d0 of the word above: valid when that word was computed
+    // there, which it was if it left the band only now (otherwise the row
+    // is outside the band and the swap is not needed).
+    if (kSwaps && first > was_first) tr_carry = ((~d0s[first - 1]) & pm[first - 1]) >> 63;
+    const auto step = [&](std::size_t w, unsigned shift_out) {
       const std::uint64_t vp = vps[w], vn = vns[w];
       std::uint64_t tr = 0;
       if constexpr (kSwaps) {
@@ -384,12 +471,18 @@ std::optional<std::uint64_t> StringDistanceWorkspace::banded_bits(std::u32string
         tr = ((swap_from << 1) | tr_carry) & pm_old[w];
         tr_carry = swap_from >> 63;
       }
-      const std::uint64_t x = pm[w] | hn_carry;
-      const std::uint64_t d0 = (((x & vp) + vp) ^ vp) | x | vn | tr;
+      // A diagonal zero made by a swap passes down a run of vertical +1s
+      // like one made by a match (the zero at row i with a +1 below gives
+      // a -1 step right of row i, so row i + 1 equals its diagonal). On a
+      // whole programme other terms already set those bits, which is why
+      // osa_bits leaves the swaps out of the carry; in a band, the rows a
+      // word brings in are taken to be +1 apart, and without this the
+      // swap's zero would not reach them, leaving their steps inconsistent.
+      const std::uint64_t x = pm[w] | hn_carry | tr;
+      const std::uint64_t d0 = (((x & vp) + vp) ^ vp) | x | vn;
       std::uint64_t hp = vn | ~(d0 | vp);
       std::uint64_t hn = vp & d0;
       const std::uint64_t hp_in = hp_carry, hn_in = hn_carry;
-      const unsigned shift_out = w + 1 < words ? 63 : top;
       hp_carry = (hp >> shift_out) & 1;
       hn_carry = (hn >> shift_out) & 1;
       scores[w] = scores[w] + hp_carry - hn_carry;
@@ -398,16 +491,60 @@ std::optional<std::uint64_t> StringDistanceWorkspace::banded_bits(std::u32string
       vps[w] = hn | ~(d0 | hp);
       vns[w] = hp & d0;
       if constexpr (kSwaps) d0s[w] = d0;
-    }
+    };
+    const std::size_t inner_end = last + 1 < words ? last + 1 : last;
+    for (std::size_t w = first; w < inner_end; ++w) step(w, 63);
+    if (inner_end == last) step(last, top);
     pm_old = pm;
 
-    // A word's rows are at least its last row's value minus their distance
-    // to it; once every band word is above k, so is the distance.
-    bool open = false;
-    for (std::size_t w = first; w <= last && !open; ++w) open = scores[w] < k + rows_in(w);
-    if (!open) return std::nullopt;
+    // Every 64 columns: a word's rows are at least its last row's value
+    // minus their distance to it; once every band word is above k, so is
+    // the distance (the values outside the band only overestimate).
+    if (j % 64 == 0) {
+      bool open = false;
+      for (std::size_t w = first; w <= last && !open; ++w) open = scores[w] < k + rows_in(w);
+      if (!open) {
+        if (given_up_at != nullptr) *given_up_at = j;
+        return std::nullopt;
+      }
+    }
   }
+  if (given_up_at != nullptr) *given_up_at = n;
   return within(scores[words - 1], cutoff);
+}
+
+template <bool kSwaps>
+std::optional<std::uint64_t> StringDistanceWorkspace::growing_band(std::u32string_view pattern,
+                                                                   std::u32string_view text, std::uint64_t cutoff,
+                                                                   std::uint64_t widest_probe) {
+  // Past the longer length every cutoff answers the same (and k * 2 cannot
+  // overflow below it).
+  const std::uint64_t limit = std::min<std::uint64_t>(cutoff, std::max(pattern.size(), text.size()));
+  const std::uint64_t gap = length_gap(pattern, text);
+  for (std::uint64_t k = std::max<std::uint64_t>(gap, kFirstProbe); k < limit && k <= widest_probe;) {
+    std::size_t given_up_at = 0;
+    if (const auto d = banded_distance<kSwaps>(pattern, text, k, &given_up_at)) return d;
+    // A band given up on at column j saw the distance grow past k within j
+    // columns: at that rate the whole text needs about k * n / j, so the
+    // next band is a quarter wider than that (at least twice as wide).
+    const double guess = 1.25 * static_cast<double>(k) * static_cast<double>(text.size()) /
+                         static_cast<double>(std::max<std::size_t>(given_up_at, 1));
+    k = guess >= static_cast<double>(limit) ? limit : std::max(2 * k, static_cast<std::uint64_t>(guess));
+  }
+  if (limit > widest_probe) return std::nullopt;
+  return banded_distance<kSwaps>(pattern, text, cutoff);
+}
+
+template <bool kSwaps>
+std::uint64_t StringDistanceWorkspace::exact_bits(std::u32string_view pattern, std::u32string_view text) {
+  // Close texts first try bands up to an eighth of the pattern's words
+  // wide (at most about a quarter more work when all of them fail).
+  const std::uint64_t widest = 64 * (masks_.words() / 8);
+  if (widest >= 2 * kFirstProbe) {
+    const std::uint64_t any = std::max(pattern.size(), text.size());
+    if (const auto d = growing_band<kSwaps>(pattern, text, any, widest / 2)) return *d;
+  }
+  return kSwaps ? osa_bits(pattern, text) : levenshtein_bits(pattern, text);
 }
 
 std::uint64_t StringDistanceWorkspace::levenshtein(std::u32string_view a, std::u32string_view b) {
@@ -415,7 +552,7 @@ std::uint64_t StringDistanceWorkspace::levenshtein(std::u32string_view a, std::u
   const auto [pattern, text] = pattern_and_text(a, b);
   if (pattern.empty()) return text.size();
   masks_.build(pattern);
-  return levenshtein_bits(pattern, text);
+  return exact_bits<false>(pattern, text);
 }
 
 std::optional<std::uint64_t> StringDistanceWorkspace::levenshtein_with_cutoff(std::u32string_view a,
@@ -434,8 +571,11 @@ std::optional<std::uint64_t> StringDistanceWorkspace::levenshtein_with_cutoff(st
   if (pattern.size() > 64 && cutoff <= kSmallBandMaxCutoff && below_u0100(pattern)) {
     return small_band<false>(pattern, text, cutoff);
   }
+  // Wide bands cost up to the square of the cutoff before they give up:
+  // texts whose characters alone differ by more are settled in one pass.
+  if (pattern.size() > 64 && cutoff >= kFirstProbe && character_bag_bound(pattern, text) > cutoff) return std::nullopt;
   masks_.build(pattern);
-  if (pattern.size() > 64) return banded_bits<false>(pattern, text, cutoff);
+  if (pattern.size() > 64) return growing_band<false>(pattern, text, cutoff);
   return within(levenshtein_bits(pattern, text), cutoff);
 }
 
@@ -444,7 +584,7 @@ std::uint64_t StringDistanceWorkspace::damerau_levenshtein(std::u32string_view a
   const auto [pattern, text] = pattern_and_text(a, b);
   if (pattern.empty()) return text.size();
   masks_.build(pattern);
-  return osa_bits(pattern, text);
+  return exact_bits<true>(pattern, text);
 }
 
 std::optional<std::uint64_t> StringDistanceWorkspace::damerau_levenshtein_with_cutoff(std::u32string_view a,
@@ -463,9 +603,9 @@ std::optional<std::uint64_t> StringDistanceWorkspace::damerau_levenshtein_with_c
   if (pattern.size() > 64 && cutoff <= kSmallBandMaxCutoff && below_u0100(pattern)) {
     return small_band<true>(pattern, text, cutoff);
   }
+  if (pattern.size() > 64 && cutoff >= kFirstProbe && character_bag_bound(pattern, text) > cutoff) return std::nullopt;
   masks_.build(pattern);
-  // The banded multi-word form of the swap model can overestimate by one
-  // where a pattern word enters the band; the full form is exact.
+  if (pattern.size() > 64) return growing_band<true>(pattern, text, cutoff);
   return within(osa_bits(pattern, text), cutoff);
 }
 
@@ -473,7 +613,7 @@ void StringDistanceWorkspace::prepare(std::u32string_view pattern) { masks_.buil
 
 std::uint64_t StringDistanceWorkspace::prepared_levenshtein(std::u32string_view pattern, std::u32string_view text) {
   if (pattern.empty() || text.empty()) return pattern.size() + text.size();
-  return levenshtein_bits(pattern, text);
+  return exact_bits<false>(pattern, text);
 }
 
 std::optional<std::uint64_t> StringDistanceWorkspace::prepared_levenshtein_with_cutoff(std::u32string_view pattern,
@@ -481,20 +621,23 @@ std::optional<std::uint64_t> StringDistanceWorkspace::prepared_levenshtein_with_
                                                                                        std::uint64_t cutoff) {
   if (length_gap(pattern, text) > cutoff) return std::nullopt;
   if (pattern.empty() || text.empty()) return pattern.size() + text.size();
-  if (pattern.size() > 64) return banded_bits<false>(pattern, text, cutoff);
+  if (pattern.size() > 64 && cutoff >= kFirstProbe && character_bag_bound(pattern, text) > cutoff) return std::nullopt;
+  if (pattern.size() > 64) return growing_band<false>(pattern, text, cutoff);
   return within(levenshtein_bits(pattern, text), cutoff);
 }
 
 std::uint64_t StringDistanceWorkspace::prepared_damerau_levenshtein(std::u32string_view pattern,
                                                                     std::u32string_view text) {
   if (pattern.empty() || text.empty()) return pattern.size() + text.size();
-  return osa_bits(pattern, text);
+  return exact_bits<true>(pattern, text);
 }
 
 std::optional<std::uint64_t> StringDistanceWorkspace::prepared_damerau_levenshtein_with_cutoff(
     std::u32string_view pattern, std::u32string_view text, std::uint64_t cutoff) {
   if (length_gap(pattern, text) > cutoff) return std::nullopt;
   if (pattern.empty() || text.empty()) return pattern.size() + text.size();
+  if (pattern.size() > 64 && cutoff >= kFirstProbe && character_bag_bound(pattern, text) > cutoff) return std::nullopt;
+  if (pattern.size() > 64) return growing_band<true>(pattern, text, cutoff);
   return within(osa_bits(pattern, text), cutoff);
 }
 
@@ -664,6 +807,16 @@ double normalized_similarity_from_distance(std::uint64_t distance, std::uint64_t
   if (longest == 0) return 1.0;
   const double x = 1.0 - static_cast<double>(distance) / static_cast<double>(longest);
   return std::min(std::max(x, 0.0), 1.0);
+}
+
+std::optional<std::uint64_t> largest_distance_with_similarity_at_least(double c, std::uint64_t left_len,
+                                                                       std::uint64_t right_len) {
+  return largest_distance_kept([c](double s) { return s >= c; }, left_len, right_len);
+}
+
+std::optional<std::uint64_t> largest_distance_with_normalized_distance_at_most(double c, std::uint64_t left_len,
+                                                                               std::uint64_t right_len) {
+  return largest_distance_kept([c](double s) { return 1.0 - s <= c; }, left_len, right_len);
 }
 
 }  // namespace orvel

@@ -8,7 +8,11 @@
 // Python object and decodes each text once. Queries of up to 64 characters
 // run in packs on the lanes of one vector (core/string_batch.hpp), longer
 // ones with their masks built once per row; `kernel` picks the vector build
-// (tests compare them), by default the fastest the processor has.
+// (tests compare them), by default the fastest the processor has. Under a
+// float cutoff the long queries' cells are bounded by the largest distance
+// that passes for their two lengths (text_metrics.hpp). The similarity
+// matrices are computed into the cells of their result, distances first,
+// then scores in place.
 //
 // Errors: the integer matrices cannot fail. The float matrices fail with
 // MetricError::Kind::ScoreCutoffRange when the cutoff is outside 0.0..1.0 or

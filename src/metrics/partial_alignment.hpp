@@ -12,6 +12,15 @@
 // candidate replaces the best when its score is better (ratio: higher,
 // distance: lower), or equal with a shorter span, or equal and as long with
 // a smaller start. The result is none when no span is a candidate.
+//
+// Cost: the spans of one start are scored in one bit-parallel pass over
+// the text from that start, ceil(q / 64) word steps per character, and the
+// pass stops at the first span length from which no longer span can become
+// the best (a span of length l >= q is at least l - q from the query). So
+// the distance search reads at most about 2q characters a start and the
+// ratio search about q / (best similarity); a text sharing no character
+// with the query gives no ratio candidate and is not scanned. Time
+// O(n x min(limit, span bound) x ceil(q / 64)), memory linear.
 #include <cstdint>
 #include <expected>
 #include <optional>

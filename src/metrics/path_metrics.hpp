@@ -32,7 +32,12 @@ std::expected<void, MetricError> validate_paths(std::span<const std::string> pat
 std::expected<Lattice, MetricError> lattice_from_paths(PathList paths, std::string_view name);
 
 // Best normalized similarity over all pairs (a from `left`, b from `right`),
-// stopping at the first 1.0; 0.0 when either list is empty.
+// stopping at the first 1.0; 0.0 when either list is empty. Each pair is
+// compared only as far as it could beat the best found so far (and, in the
+// free functions, pass the float cutoff): a bound from the length gap and
+// the characters not shared, then the bounded distance under the largest
+// distance that still could. Pairs of long paths are taken most promising
+// first.
 double max_normalized_similarity(std::span<const std::string> left, std::span<const std::string> right);
 // The same over lists already decoded to scalar values, on a caller's
 // workspace (matrices reuse one workspace for every cell).
@@ -40,7 +45,8 @@ double max_normalized_similarity(std::span<const std::u32string> left, std::span
                                  StringDistanceWorkspace& workspace);
 
 // The free path-list functions. Each validates (or builds the lattice of)
-// the left list before the right one.
+// the left list before the right one. The lattice forms check the cell
+// limit on the node counts the lists give, before either lattice is built.
 std::expected<std::uint64_t, MetricError> distance_paths(PathList left, PathList right, DistanceCutoff cutoff);
 std::expected<std::uint64_t, MetricError> damerau_distance_paths(PathList left, PathList right,
                                                                  DistanceCutoff cutoff);

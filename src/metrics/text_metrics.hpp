@@ -1,5 +1,16 @@
 #pragma once
 // Metrics over two texts (UTF-8, compared as Unicode scalar values).
+//
+// Under a float cutoff the similarity forms compute the distance only as
+// far as the cutoff needs it: the largest distance whose similarity (or
+// normalized distance) still passes, derived from the two lengths exactly
+// as the value is computed (largest_distance_with_similarity_at_least), is
+// the cutoff of the bounded distance (core/string_distance.hpp), and a
+// distance beyond it is reported as the rule reports a failing value. So
+// close long texts cost about their length times the cutoff's distance /
+// 64, whatever the cutoff, and unrelated ones one pass. An invalid cutoff
+// is refused before anything is computed: the value itself cannot fail, so
+// that is what checking it after the value would give.
 #include <cstdint>
 #include <expected>
 #include <string_view>

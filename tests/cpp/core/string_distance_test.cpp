@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "reference.hpp"
 #include "text/utf8.hpp"
@@ -432,6 +435,172 @@ TEST(StringDistanceTest, DamerauCutoffOfLongTextsKeepsTheExactDistance) {
   for (std::uint64_t cutoff = 35; cutoff <= 140; ++cutoff) {
     EXPECT_EQ(ws.damerau_levenshtein_with_cutoff(a, b, cutoff), std::optional<std::uint64_t>(exact)) << cutoff;
     EXPECT_EQ(ws.damerau_levenshtein_with_cutoff(b, a, cutoff), std::optional<std::uint64_t>(exact)) << cutoff;
+  }
+}
+
+}  // namespace
+}  // namespace orvel
+
+namespace orvel {
+namespace {
+
+// Every float cutoff within a few ulps of a similarity (or normalized
+// distance) that some distance gives, over all small lengths: the derived
+// largest distance keeps exactly the distances whose computed value passes
+// the cutoff, so rounding can neither drop a value that the plain rule
+// reports nor keep one it replaces.
+TEST(CutoffBoundsTest, LargestDistanceKeepsExactlyThePassingDistances) {
+  const auto around = [](double x) {
+    std::vector<double> out{x};
+    double up = x, down = x;
+    for (int step = 0; step < 3; ++step) {
+      up = std::nextafter(up, 2.0);
+      down = std::nextafter(down, -1.0);
+      out.push_back(up);
+      out.push_back(down);
+    }
+    return out;
+  };
+  for (std::uint64_t left = 0; left <= 40; ++left) {
+    for (std::uint64_t right = 0; right <= 40; ++right) {
+      const std::uint64_t longest = std::max(left, right);
+      std::vector<double> cutoffs = {0.0, 1.0, 0.5, 0.99, 0.01};
+      for (std::uint64_t d = 0; d <= longest; ++d) {
+        const double s = normalized_similarity_from_distance(d, left, right);
+        for (const double c : around(s)) cutoffs.push_back(c);
+        for (const double c : around(1.0 - s)) cutoffs.push_back(c);
+        // The fractions themselves, which the computed values round.
+        if (longest > 0) cutoffs.push_back(static_cast<double>(longest - d) / static_cast<double>(longest));
+      }
+      for (const double c : cutoffs) {
+        if (!(c >= 0.0 && c <= 1.0)) continue;
+        const auto at_least = largest_distance_with_similarity_at_least(c, left, right);
+        const auto at_most = largest_distance_with_normalized_distance_at_most(c, left, right);
+        for (std::uint64_t d = 0; d <= longest + 2; ++d) {
+          const double s = normalized_similarity_from_distance(d, left, right);
+          ASSERT_EQ(s >= c, !at_least || d <= *at_least) << left << " " << right << " d=" << d << " c=" << c;
+          ASSERT_EQ(1.0 - s <= c, !at_most || d <= *at_most) << left << " " << right << " d=" << d << " c=" << c;
+        }
+      }
+    }
+  }
+}
+
+// Long lengths, where a double no longer tells every fraction apart: the
+// bound still splits the distances where the computed values do.
+TEST(CutoffBoundsTest, LargestDistanceOnLongLengths) {
+  const std::uint64_t lengths[] = {1'000'000, 999'999'937, std::uint64_t{1} << 53, (std::uint64_t{1} << 53) + 1,
+                                   std::uint64_t{1} << 62};
+  for (const std::uint64_t n : lengths) {
+    for (const double c : {0.99, 0.5, 1e-9, 1.0 - 1e-12, 0.3333333333333333}) {
+      const auto bound = largest_distance_with_similarity_at_least(c, n, n - 1);
+      ASSERT_TRUE(bound.has_value());
+      EXPECT_GE(normalized_similarity_from_distance(*bound, n, n - 1), c) << n << " " << c;
+      EXPECT_LT(normalized_similarity_from_distance(*bound + 1, n, n - 1), c) << n << " " << c;
+      const auto most = largest_distance_with_normalized_distance_at_most(c, n - 1, n);
+      ASSERT_TRUE(most.has_value());
+      EXPECT_LE(1.0 - normalized_similarity_from_distance(*most, n - 1, n), c) << n << " " << c;
+      EXPECT_GT(1.0 - normalized_similarity_from_distance(*most + 1, n - 1, n), c) << n << " " << c;
+    }
+  }
+  // Cutoffs that keep every distance leave no bound.
+  EXPECT_EQ(largest_distance_with_similarity_at_least(0.0, 5, 3), std::nullopt);
+  EXPECT_EQ(largest_distance_with_normalized_distance_at_most(1.0, 5, 3), std::nullopt);
+  EXPECT_EQ(largest_distance_with_similarity_at_least(1.0, 0, 0), std::nullopt);
+  EXPECT_EQ(largest_distance_with_similarity_at_least(1.0, 5, 3), std::optional<std::uint64_t>(0));
+}
+
+// The plain programme row by row, for texts too long for the full table;
+// `swaps` adds the adjacent swap of optimal string alignment.
+std::uint64_t plain_distance(std::u32string_view a, std::u32string_view b, bool swaps) {
+  std::vector<std::uint64_t> two_back(b.size() + 1), previous(b.size() + 1), current(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) previous[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    current[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (a[i - 1] != b[j - 1])});
+      if (swaps && i >= 2 && j >= 2 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        current[j] = std::min(current[j], two_back[j - 2] + 1);
+      }
+    }
+    std::swap(two_back, previous);
+    std::swap(previous, current);
+  }
+  return previous[b.size()];
+}
+
+// Distances past the first probe's band (64) and cutoffs around them, on
+// patterns across the word boundaries and long enough for the exact form's
+// probes, with adjacent swaps among the edits: the growing bands (Ukkonen's
+// band, widened by the rate at which a failed band saw the distance grow)
+// answer what the full programme does, in both edit models.
+TEST(StringDistanceTest, WideBandsMatchReferenceForCutoffsAroundTheDistance) {
+  std::mt19937_64 rng(2024);
+  StringDistanceWorkspace ws;
+  const std::size_t lengths[] = {65, 127, 128, 129, 300, 1100, 2500};
+  for (const std::size_t m : lengths) {
+    for (int round = 0; round < 6; ++round) {
+      const std::uint32_t alphabet = round % 3 == 0 ? 3 : 26;
+      std::u32string a(m, U'a');
+      for (auto& ch : a) ch = U'a' + rng() % alphabet;
+      // From a few edits to a third of the text, in clumps or spread out.
+      const std::size_t edits = std::vector<std::size_t>{5, 40, 90, m / 10, m / 4, m / 3}[round];
+      std::u32string b = near_copy(a, edits, rng, round % 2 == 0 ? U'\u3042' : U'a' + rng() % alphabet);
+      if (round == 5) b = a.substr(0, m / 2) + near_copy(a.substr(m / 2), edits, rng, U'z');
+      const std::uint64_t lev = plain_distance(a, b, false);
+      const std::uint64_t dam = plain_distance(a, b, true);
+      ASSERT_EQ(ws.levenshtein(a, b), lev) << m << " round " << round;
+      ASSERT_EQ(ws.levenshtein(b, a), lev) << m << " round " << round;
+      ASSERT_EQ(ws.damerau_levenshtein(a, b), dam) << m << " round " << round;
+      ASSERT_EQ(ws.damerau_levenshtein(b, a), dam) << m << " round " << round;
+      std::vector<std::uint64_t> cutoffs = {lev, lev + 1, lev + 64, 2 * lev, dam, dam + 1, 63, 64, 65, 128, 129, kMax};
+      if (lev > 0) cutoffs.push_back(lev - 1);
+      if (dam > 0) cutoffs.push_back(dam - 1);
+      if (lev > 1) cutoffs.push_back(lev / 2);
+      for (const std::uint64_t k : cutoffs) {
+        const auto want = lev <= k ? std::optional(lev) : std::nullopt;
+        const auto want_dam = dam <= k ? std::optional(dam) : std::nullopt;
+        ASSERT_EQ(ws.levenshtein_with_cutoff(a, b, k), want) << m << " round " << round << " k=" << k;
+        ASSERT_EQ(ws.levenshtein_with_cutoff(b, a, k), want) << m << " round " << round << " k=" << k;
+        ASSERT_EQ(ws.damerau_levenshtein_with_cutoff(a, b, k), want_dam) << m << " round " << round << " k=" << k;
+        ASSERT_EQ(ws.damerau_levenshtein_with_cutoff(b, a, k), want_dam) << m << " round " << round << " k=" << k;
+        ws.prepare(a);
+        ASSERT_EQ(ws.prepared_levenshtein_with_cutoff(a, b, k), want) << m << " round " << round << " k=" << k;
+        ASSERT_EQ(ws.prepared_damerau_levenshtein_with_cutoff(a, b, k), want_dam) << m << " round " << round;
+      }
+      ws.prepare(b);
+      ASSERT_EQ(ws.prepared_levenshtein(b, a), lev) << m << " round " << round;
+      ASSERT_EQ(ws.prepared_damerau_levenshtein(b, a), dam) << m << " round " << round;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvel
+
+namespace orvel {
+namespace {
+
+// The characters the two texts do not share, as multisets: a lower bound on
+// both distances, exact for texts of disjoint characters.
+TEST(CharacterBagBoundTest, CountsUnsharedCharactersOnTheLargerSide) {
+  struct Case {
+    std::u32string a, b;
+    std::uint64_t bound;
+  };
+  const Case cases[] = {
+      {U"", U"", 0},
+      {U"abc", U"cab", 0},
+      {U"aab", U"abb", 1},
+      {U"aaaa", U"bb", 4},
+      {U"\u6771\u4eac\u6771", U"\u6771x", 2},
+      {U"\U0001F600a\u00ff", U"\u00ff\U0001F601", 2},
+  };
+  StringDistanceWorkspace ws;
+  for (const Case& c : cases) {
+    EXPECT_EQ(character_bag_bound(c.a, c.b), c.bound);
+    EXPECT_EQ(character_bag_bound(c.b, c.a), c.bound);
+    EXPECT_LE(c.bound, ws.damerau_levenshtein(c.a, c.b));
   }
 }
 

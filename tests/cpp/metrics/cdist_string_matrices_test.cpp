@@ -200,3 +200,46 @@ TEST(CdistStringMatrices, InvalidScoreCutoffFailsOnlyWhenACellIsProduced) {
 
 }  // namespace
 }  // namespace orvel
+
+#include "../support/near_copies.hpp"
+
+namespace orvel {
+namespace {
+
+// Long queries (the multi-word rows, which the float cutoff bounds cell by
+// cell) against near copies and unrelated choices: every cell is the plain
+// rule on the exact similarity, at cutoffs on and beside the scores.
+TEST(CdistStringMatrices, ScoreCellsOfLongQueriesUnderCutoffsMatchThePlainRule) {
+  std::mt19937 rng(31);
+  const std::vector<std::string> alphabet = {"a", "b", "c", "\u00e9", "\u6771"};
+  std::vector<std::string> queries, choices;
+  for (const std::size_t n : {65, 128, 300}) queries.push_back(test_support::text_of(rng, n, alphabet));
+  queries.push_back("ab");
+  for (const std::string& q : queries) {
+    for (const std::size_t edits : {0, 2, 20, 120}) choices.push_back(test_support::near_copy_of(rng, q, edits, alphabet));
+  }
+  choices.push_back("");
+  std::vector<double> cutoffs;
+  for (const std::string& q : queries) {
+    for (const std::string& c : choices) {
+      for (const double x : test_support::cutoffs_around(test_support::plain_similarity(q, c))) cutoffs.push_back(x);
+    }
+  }
+  std::sort(cutoffs.begin(), cutoffs.end());
+  cutoffs.erase(std::unique(cutoffs.begin(), cutoffs.end()), cutoffs.end());
+  for (std::size_t at = 0; at < cutoffs.size(); at += 1 + cutoffs.size() / 60) {
+    const double cut = cutoffs[at];
+    const auto sim = *cdist_string_similarity_matrix(queries, choices, cut);
+    const auto dist = *cdist_string_normalized_distance_matrix(queries, choices, cut);
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+      for (std::size_t j = 0; j < choices.size(); ++j) {
+        const double s = test_support::plain_similarity(queries[i], choices[j]);
+        ASSERT_EQ(sim.row(i)[j], s < cut ? 0.0 : s) << i << "," << j << " c=" << cut;
+        ASSERT_EQ(dist.row(i)[j], 1.0 - s > cut ? 1.0 : 1.0 - s) << i << "," << j << " c=" << cut;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvel

@@ -171,3 +171,42 @@ TEST(PartialAlignment, DistanceSearchRefusesTheFirstOversizedSpan) {
 
 }  // namespace
 }  // namespace orvel
+
+#include "../support/near_copies.hpp"
+
+namespace orvel {
+namespace {
+
+// Queries on both sides of the 64-character word against texts that hold
+// near copies of them among unrelated characters, with span limits below,
+// at and far past the query's length: the searches skip the spans too long
+// to win (and, for ratios, texts sharing no character with the query), and
+// still answer what every span's score gives.
+TEST(PartialAlignment, LongQueriesAndUnlimitedSpansAgreeWithBruteForce) {
+  std::mt19937 rng(808);
+  const std::vector<std::string> alphabet = {"a", "b", "c", "\u6771"};
+  const std::vector<std::string> other = {"x", "y", "\u00e9"};
+  for (const std::size_t q : {1, 2, 5, 63, 64, 65}) {
+    for (int round = 0; round < 3; ++round) {
+      const std::string query = test_support::text_of(rng, q, alphabet);
+      std::string text = test_support::text_of(rng, rng() % 10, round == 2 ? other : alphabet);
+      if (round < 2) text += test_support::near_copy_of(rng, query, round * (1 + q / 8), alphabet);
+      text += test_support::text_of(rng, rng() % 12, other);
+      for (const std::uint64_t limit : {std::uint64_t{1}, std::uint64_t{q + 3}, kMax}) {
+        for (const std::optional<double> c : {std::optional<double>{}, std::optional<double>{0.3},
+                                              std::optional<double>{0.9}}) {
+          ASSERT_EQ(*partial_ratio_alignment(query, text, limit, c), reference_ratio(query, text, limit, c))
+              << q << " round " << round << " limit " << limit;
+        }
+        for (const std::optional<std::uint64_t> k : {std::optional<std::uint64_t>{}, std::optional<std::uint64_t>{2},
+                                                     std::optional<std::uint64_t>{q / 4}}) {
+          ASSERT_EQ(*partial_distance_alignment(query, text, limit, k), reference_distance(query, text, limit, k))
+              << q << " round " << round << " limit " << limit;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvel

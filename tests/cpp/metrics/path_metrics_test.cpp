@@ -203,3 +203,52 @@ TEST(PathMetrics, ThresholdTestsKeepTheLatticeErrors) {
 
 }  // namespace
 }  // namespace orvel
+
+#include "../support/near_copies.hpp"
+
+namespace orvel {
+namespace {
+
+// Lists of short and long paths (across the 64-character word, near copies
+// of each other and unrelated): the best pair, which the kernel bounds pair
+// by pair by the best found so far and the cutoff, and the reports under
+// cutoffs on and beside it are those of the plain loop and rule.
+TEST(PathMetrics, BestPairUnderCutoffsMatchesThePlainLoop) {
+  std::mt19937 rng(5);
+  const std::vector<std::string> alphabet = {"a", "b", "c", "\u3042"};
+  for (int round = 0; round < 60; ++round) {
+    const std::size_t n = std::vector<std::size_t>{3, 20, 63, 64, 65, 130, 260}[round % 7];
+    const std::string seed = test_support::text_of(rng, n, alphabet);
+    PathList left(1 + rng() % 3), right(1 + rng() % 3);
+    for (auto& p : left) p = test_support::near_copy_of(rng, seed, rng() % (n / 2 + 2), alphabet);
+    for (auto& p : right) p = rng() % 4 == 0 ? test_support::text_of(rng, 1 + rng() % (2 * n), alphabet)
+                                             : test_support::near_copy_of(rng, seed, rng() % (n / 2 + 2), alphabet);
+    for (auto& p : left) if (p.empty()) p = "a";
+    for (auto& p : right) if (p.empty()) p = "b";
+    double best = 0.0;
+    for (const auto& a : left) {
+      for (const auto& b : right) best = std::max(best, test_support::plain_similarity(a, b));
+    }
+    ASSERT_EQ(max_normalized_similarity(left, right), best) << "round " << round;
+    ASSERT_EQ(*normalized_similarity_paths(left, right, std::nullopt), best);
+    for (const double c : test_support::cutoffs_around(best)) {
+      ASSERT_EQ(*normalized_similarity_paths(left, right, c), best < c ? 0.0 : best) << "round " << round << " c=" << c;
+      ASSERT_EQ(*normalized_distance_paths(left, right, c), 1.0 - best > c ? 1.0 : 1.0 - best)
+          << "round " << round << " c=" << c;
+    }
+  }
+}
+
+// An invalid list is reported before an invalid cutoff; a valid pair of
+// lists with an invalid cutoff gets the range error.
+TEST(PathMetrics, ListErrorsComeBeforeTheCutoffRange) {
+  EXPECT_EQ(normalized_similarity_paths(PathList{}, PathList{"a"}, 2.0).error().message(),
+            "left_paths must contain at least one path");
+  EXPECT_EQ(normalized_distance_paths(PathList{"a"}, PathList{"", "b"}, -1.0).error().message(),
+            "right_paths cannot mix empty and non-empty paths");
+  EXPECT_EQ(normalized_similarity_paths(PathList{"a"}, PathList{"b"}, 2.0).error().message(),
+            "score_cutoff must be between 0.0 and 1.0");
+}
+
+}  // namespace
+}  // namespace orvel

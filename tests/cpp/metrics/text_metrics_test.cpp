@@ -71,3 +71,43 @@ TEST(TextMetrics, NormalizedScores) {
 
 }  // namespace
 }  // namespace orvel
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../support/near_copies.hpp"
+
+namespace orvel {
+namespace {
+
+// Under a float cutoff the distance is bounded by the largest distance the
+// cutoff leaves; the reports stay those of the plain rule on the exact
+// similarity, at cutoffs on and beside the score, for short pairs, pairs
+// across the 64-character word and long near copies.
+TEST(TextMetrics, NormalizedScoresUnderCutoffsMatchThePlainRule) {
+  std::mt19937 rng(17);
+  const std::vector<std::string> alphabet = {"a", "b", "c", "d", "\u00e9", "\u6771", "\U0001F600"};
+  for (const std::size_t n : {0, 1, 5, 63, 64, 65, 129, 400, 3000}) {
+    for (int round = 0; round < 4; ++round) {
+      const std::string left = test_support::text_of(rng, n, alphabet);
+      const std::size_t edits = std::vector<std::size_t>{0, 1, 3 + n / 50, n / 3 + 1}[round];
+      const std::string right = test_support::near_copy_of(rng, left, edits, alphabet);
+      const double s = test_support::plain_similarity(left, right);
+      ASSERT_EQ(raw_normalized_similarity_pair(left, right), s);
+      for (const double c : test_support::cutoffs_around(s)) {
+        ASSERT_EQ(*text_normalized_similarity(left, right, c), s < c ? 0.0 : s) << n << " round " << round << " c=" << c;
+        ASSERT_EQ(*text_normalized_distance(left, right, c), 1.0 - s > c ? 1.0 : 1.0 - s)
+            << n << " round " << round << " c=" << c;
+      }
+    }
+  }
+  for (const double bad : {-0.1, 1.5, std::nan("")}) {
+    EXPECT_EQ(text_normalized_similarity("abc", "abd", bad).error().message(),
+              "score_cutoff must be between 0.0 and 1.0");
+    EXPECT_EQ(text_normalized_distance("", "", bad).error().message(), "score_cutoff must be between 0.0 and 1.0");
+  }
+}
+
+}  // namespace
+}  // namespace orvel

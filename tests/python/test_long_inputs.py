@@ -1,0 +1,294 @@
+"""The free functions on long texts: 10,000 and 100,000 characters.
+
+Each family of functions runs in a child interpreter whose processor time
+(RLIMIT_CPU) and address space (RLIMIT_AS) are capped once its texts are
+built, and every call's result or error is checked exactly. The texts are
+near copies (a known number of characters replaced by one that the other
+text lacks, so the distance is that number), unrelated texts under a
+cutoff, queries planted in long texts and long path lists: inputs whose
+answers a linear-time algorithm reaches, where the plain programmes take
+time (and the lattice programmes memory) that grows with the square of the
+length. The caps leave a slow shared machine several times what a family
+takes here (at most 0.1 s of processor time and a few megabytes at 100,000
+characters), and stay well below what the quadratic algorithms took on the
+same inputs (4 to over 240 s; see each family).
+"""
+
+import json
+import os
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
+import reference
+
+# The sanitizer runtime reserves terabytes of address space, and its
+# checks slow the kernels several times over.
+UNDER_SANITIZER = "asan" in os.environ.get("LD_PRELOAD", "")
+
+# Builds the texts, the same in the test and in the child.
+TEXTS = """
+import random
+
+LETTERS = "abcdefghijklmnopqrst"
+
+def text(n, seed):
+    rng = random.Random(seed)
+    return "".join(rng.choice(LETTERS) for _ in range(n))
+
+def replaced(t, count):
+    # `count` characters, evenly spread, replaced by one no text holds: the
+    # distance in both edit models is `count`.
+    chars = list(t)
+    step = len(t) // (count + 1)
+    for k in range(1, count + 1):
+        chars[k * step] = "#"
+    return "".join(chars)
+"""
+exec(TEXTS)
+
+CHILD = """
+import json, resource, sys, time
+{texts}
+{setup}
+import _orvel
+U64 = 2**64 - 1
+
+def cap(cpu_seconds, extra_bytes):
+    used = resource.getrusage(resource.RUSAGE_SELF).ru_utime + resource.getrusage(resource.RUSAGE_SELF).ru_stime
+    limit = int(used) + 1 + cpu_seconds
+    resource.setrlimit(resource.RLIMIT_CPU, (limit, limit))
+    if extra_bytes:
+        with open("/proc/self/status") as status:
+            size = next(int(line.split()[1]) * 1024 for line in status if line.startswith("VmSize:"))
+        resource.setrlimit(resource.RLIMIT_AS, (size + extra_bytes, size + extra_bytes))
+
+cap({cpu}, {memory})
+start = time.process_time()
+out = []
+for call in {calls!r}:
+    try:
+        out.append(["value", eval(call)])
+    except ValueError as e:
+        out.append(["ValueError", str(e)])
+print(json.dumps({{"results": out, "seconds": time.process_time() - start}}))
+"""
+
+# Processor seconds and extra address space allowed for a family's calls.
+CPU_SECONDS = 2 if not UNDER_SANITIZER else 12
+EXTRA_MEMORY = 256 << 20
+
+
+def run_family(setup, calls, cpu=CPU_SECONDS):
+    """Runs the calls (expressions over _orvel and the setup's names) in a
+    capped child; returns their results as JSON-like values."""
+    program = CHILD.format(texts=TEXTS, setup=textwrap.dedent(setup), calls=calls, cpu=cpu,
+                           memory=0 if UNDER_SANITIZER else EXTRA_MEMORY)
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in sys.path if p))
+    done = subprocess.run([sys.executable, "-c", program], capture_output=True, text=True, timeout=120,
+                          env=env, check=False)
+    assert done.returncode == 0, (
+        f"child ended with {done.returncode} (-24: the processor time cap, MemoryError: the memory cap): "
+        f"{done.stderr[-2000:]}"
+    )
+    return json.loads(done.stdout)["results"]
+
+
+def value(v):
+    # JSON turns tuples into lists.
+    return ["value", list(v) if isinstance(v, tuple) else v]
+
+
+def error(message):
+    return ["ValueError", message]
+
+
+def similarity(d, left, right):
+    # As the module computes it: 1 - d / max, clamped, in doubles.
+    m = max(left, right)
+    return 1.0 if m == 0 else min(max(1.0 - d / m, 0.0), 1.0)
+
+
+SIZES = [10_000, 100_000]
+SETUP = """
+n = {n}
+t = text(n, 1)
+u = replaced(t, 40)
+far = "a" * n
+other = "b" * n
+"""
+
+
+# Before: the exact forms and the Damerau cutoff forms ran the whole table
+# (0.6 s a call at 100,000 characters): 4.4 s for the family.
+@pytest.mark.parametrize("n", SIZES)
+def test_text_distances(n):
+    calls = [
+        "_orvel.distance(t, u)",
+        "_orvel.distance(u, t, score_cutoff=100)",
+        "_orvel.distance(t, u, score_cutoff=39)",
+        "_orvel.distance(far, other, score_cutoff=1000)",
+        "_orvel.damerau_distance(t, u)",
+        "_orvel.damerau_distance(u, t, score_cutoff=40)",
+        "_orvel.damerau_distance(far, other, score_cutoff=1000)",
+        "_orvel.combined_distance(t, u)",
+        "_orvel.combined_distance(t, u, score_cutoff=2000)",
+        "_orvel.combined_distance(far, other, score_cutoff=5)",
+    ]
+    expected = [40, 40, 40, 1001, 40, 40, 1001, 40, 40, 6]
+    assert run_family(SETUP.format(n=n), calls) == [value(v) for v in expected]
+
+
+# Before: a similarity computed the whole table whatever the cutoff: 6.8 s
+# for the family at 100,000 characters.
+@pytest.mark.parametrize("n", SIZES)
+def test_normalized_scores(n):
+    s = similarity(40, n, n)
+    calls = [
+        "_orvel.normalized_similarity(t, u)",
+        "_orvel.normalized_similarity(t, u, score_cutoff=0.99)",
+        f"_orvel.normalized_similarity(t, u, score_cutoff={s!r})",
+        f"_orvel.ratio(u, t, score_cutoff={s + 1e-12!r})",
+        "_orvel.ratio(far, other, score_cutoff=0.5)",
+        "_orvel.normalized_distance(t, u)",
+        "_orvel.normalized_distance(t, u, score_cutoff=0.01)",
+        f"_orvel.normalized_distance(t, u, score_cutoff={1.0 - s!r})",
+        "_orvel.normalized_distance(far, other, score_cutoff=0.5)",
+        "_orvel.normalized_similarity(t, u + 'x' * 50, score_cutoff=1.0)",
+        "_orvel.normalized_similarity(far, other, score_cutoff=1.5)",
+    ]
+    expected = [value(s), value(s), value(s), value(0.0), value(0.0), value(1.0 - s), value(1.0 - s),
+                value(1.0 - s), value(1.0), value(0.0), error("score_cutoff must be between 0.0 and 1.0")]
+    assert run_family(SETUP.format(n=n), calls) == expected
+
+
+# Before: the spans of each start were scored by a plain table row by row,
+# so an unlimited span length took time growing with the square of the
+# text: 3.9 s at 10,000 characters, over 240 s at 100,000.
+@pytest.mark.parametrize("n", SIZES)
+def test_partial_alignments(n):
+    at = n // 2 + 7
+    query = text(n, 1)[at:at + 12]
+    calls = [
+        "_orvel._partial_ratio_alignment(query, t, 12)",
+        "_orvel._partial_ratio_alignment(query, t, U64)",
+        "_orvel._partial_ratio_alignment(query, t, U64, score_cutoff=0.9)",
+        "_orvel._partial_ratio_alignment('#@', t, U64)",
+        "_orvel._partial_distance_alignment(query, t, 30)",
+        "_orvel._partial_distance_alignment(query, t, U64, score_cutoff=3)",
+        "_orvel._partial_distance_alignment('#@', t, U64)",
+        "_orvel._partial_distance_alignment(t[:4000], t, U64)",
+    ]
+    setup = SETUP.format(n=n) + f"query = {query!r}\n"
+    expected = [
+        value((1.0, 0, 12, at, at + 12)),
+        value((1.0, 0, 12, at, at + 12)),
+        value((1.0, 0, 12, at, at + 12)),
+        ["value", None],
+        value((0, 0, 12, at, at + 12)),
+        value((0, 0, 12, at, at + 12)),
+        value((2, 0, 2, 0, 1)),
+        error("distance matrix 4001x4000 exceeds the maximum of 16000000 cells"),
+    ]
+    assert run_family(setup, calls) == expected
+
+
+# Before: rows of long queries ran the whole table per cell without a
+# cutoff, and a float cutoff pruned nothing: 10.8 s at 100,000 characters.
+@pytest.mark.parametrize("n", SIZES)
+def test_matrices(n):
+    s = similarity(40, n, n)
+    calls = [
+        "_orvel._cdist_distance([t, u], [u, t])",
+        "_orvel._cdist_distance([t, far], [u, other], score_cutoff=50)",
+        "_orvel._cdist_damerau_distance([t, u], [u, 'ab'], score_cutoff=n)",
+        "_orvel._cdist_combined_distance([u], [t], score_cutoff=40)",
+        "_orvel._cdist_normalized_similarity([t, far], [u, other], score_cutoff=0.99)",
+        "_orvel._cdist_normalized_distance([t, u], [u, t], score_cutoff=0.01)",
+    ]
+    expected = [
+        [[40, 0], [0, 40]],
+        [[40, 51], [51, 51]],
+        [[40, n - 2], [0, n - 2]],
+        [[40]],
+        [[s, 0.0], [0.0, 0.0]],
+        [[1.0 - s, 0.0], [0.0, 1.0 - s]],
+    ]
+    assert run_family(SETUP.format(n=n), calls) == [value(v) for v in expected]
+
+
+# Before: the lattice pair of a long list was built before the cell limit
+# was checked, and the similarities of long paths ran whole tables: 8.0 s
+# at 100,000 characters.
+@pytest.mark.parametrize("n", SIZES)
+def test_path_lists(n):
+    s = similarity(40, n, n)
+    # Many short paths: a long list whose lattice stays within the cell limit.
+    paths = [text(4, k) for k in range(n // 4)]
+    best_ab = min(reference.levenshtein(p, "ab") for p in paths)
+    best_ab_similarity = max(similarity(reference.levenshtein(p, "abcd"), 4, 4) for p in paths)
+    nodes = n + 1
+    cells = f"distance matrix {nodes}x{nodes} exceeds the maximum of 16000000 cells"
+    calls = [
+        "_orvel.distance_paths([t], [u])",
+        "_orvel.damerau_distance_paths([t], [u], score_cutoff=3)",
+        "_orvel.within_distance_paths([t], [u], 40)",
+        "_orvel.within_damerau_distance_paths([t], [u], 40)",
+        "_orvel.distance_paths(paths, ['ab'])",
+        "_orvel.damerau_distance_paths(['ab'], paths, score_cutoff=0)",
+        "_orvel.normalized_similarity_paths([far, t], [other, u])",
+        "_orvel.normalized_similarity_paths([far, t], [other, u], score_cutoff=0.99)",
+        "_orvel.ratio_paths([u], [far, t], score_cutoff=0.999999)",
+        "_orvel.normalized_distance_paths([t], [u], score_cutoff=0.01)",
+        "_orvel.normalized_similarity_paths(paths, ['abcd'], score_cutoff=0.5)",
+        "_orvel.normalized_similarity_paths([t, ''], [u], score_cutoff=0.5)",
+    ]
+    setup = SETUP.format(n=n) + "paths = [text(4, k) for k in range(n // 4)]\n"
+    expected = [
+        error(cells),
+        error(cells),
+        error(cells),
+        error(cells),
+        value(best_ab),
+        value(0 if best_ab == 0 else 1),
+        value(s),
+        value(s),
+        value(0.0),
+        value(1.0 - s),
+        value(best_ab_similarity if best_ab_similarity >= 0.5 else 0.0),
+        error("left_paths cannot mix empty and non-empty paths"),
+    ]
+    assert run_family(setup, calls) == expected
+
+
+# Ctrl-C: the free functions' long loops (columns of the multi-word and
+# banded kernels, rows of the matrices, starts of the span searches, pairs
+# of paths) look for it as the dictionary methods' do.
+FREE_WORK = {
+    "distance of long unrelated texts": ("a, b = 'a' * size, 'b' * size\n    return lambda: _orvel.distance(a, b)", 20_000),
+    "similarity matrix of long texts": (
+        "texts = [text(size, k) for k in range(4)]\n"
+        "    return lambda: _orvel._cdist_normalized_similarity(texts, texts)", 10_000),
+    "span search with a long query": (
+        "t = text(size, 1)\n    return lambda: _orvel._partial_ratio_alignment(t[:300], t, U64)", 2_000),
+}
+
+
+@pytest.mark.skipif(UNDER_SANITIZER, reason="timing")
+@pytest.mark.parametrize("case", sorted(FREE_WORK))
+def test_sigint_stops_a_long_free_call_soon(case):
+    from test_dictionary_fixtures import JA_SAMPLE_BUNDLE, ZH_SMALL
+    from test_hostile_files import run_isolated
+    from test_interrupt import AFTER, CHILD, LONG
+
+    work, start = FREE_WORK[case]
+    work = work.replace("\n    return", "\n    U64 = 2**64 - 1\n    return")
+    child = CHILD.replace("import _orvel\n", "import _orvel\n" + TEXTS + "\n", 1)
+    out = run_isolated(child.format(ja_bundle=str(JA_SAMPLE_BUNDLE), zh_small=str(ZH_SMALL), work=work, start=start,
+                                    long=LONG, after=AFTER), timeout=300)
+    outcome, seconds, after = out.split()
+    assert outcome == "interrupted"
+    assert float(seconds) < AFTER + 0.5
+    assert after == "1"
