@@ -96,9 +96,39 @@ void LatticeSimilarityWorkspace::string_lengths(const UsefulNodes& side, std::ve
 }
 
 template <class OnRow>
-void LatticeSimilarityWorkspace::run_programme(const UsefulNodes& split, const UsefulNodes& other, OnRow&& on_row) {
+void LatticeSimilarityWorkspace::run_programme(const UsefulNodes& split, const UsefulNodes& other, std::uint32_t band,
+                                               OnRow&& on_row) {
   const std::uint32_t n = split.size();
   const std::uint32_t m = other.size();
+  const bool banded = band != kNoBand;
+  if (banded) {
+    // The shortest and longest prefix lengths of the other side's nodes,
+    // made monotone: reach_longest_ running maxima from the start,
+    // reach_shortest_ running minima from the end.
+    reach_longest_.assign(m, 0);
+    reach_shortest_.assign(m, kUnreached);
+    reach_shortest_[0] = 0;
+    for (std::uint32_t v = 1; v < m; ++v) {
+      for (std::uint32_t b = other.in_offsets[v]; b < other.in_offsets[v + 1]; ++b) {
+        const std::uint32_t src = other.in_sources[b];
+        reach_longest_[v] = std::max(reach_longest_[v], reach_longest_[src] + 1);
+        reach_shortest_[v] = std::min(reach_shortest_[v], reach_shortest_[src] + 1);
+      }
+    }
+    for (std::uint32_t v = 1; v < m; ++v) reach_longest_[v] = std::max(reach_longest_[v], reach_longest_[v - 1]);
+    for (std::uint32_t v = m - 1; v-- > 0;) reach_shortest_[v] = std::min(reach_shortest_[v], reach_shortest_[v + 1]);
+  }
+  // The cells [first, end) of a row of prefix length p.
+  auto cells_of = [&](std::uint32_t length) -> std::pair<std::uint32_t, std::uint32_t> {
+    if (!banded) return {0, m};
+    const std::uint32_t low = length > band ? length - band : 0;
+    const std::uint64_t high = static_cast<std::uint64_t>(length) + band;
+    const auto first = std::lower_bound(reach_longest_.begin(), reach_longest_.end(), low) - reach_longest_.begin();
+    const auto after = std::upper_bound(reach_shortest_.begin(), reach_shortest_.end(), high,
+                                        [](std::uint64_t x, std::uint32_t y) { return x < y; }) -
+                       reach_shortest_.begin();
+    return {static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(after)};
+  };
   prefix_lengths(split);
 
   // A node's rows are needed until its last successor has been computed;
@@ -118,25 +148,41 @@ void LatticeSimilarityWorkspace::run_programme(const UsefulNodes& split, const U
   row_of_.assign(lengths_.size(), kNone);
   free_rows_.clear();
   pool_.clear();
+  row_first_.clear();
+  row_end_.clear();
+  // Banded, every row is unreached outside its cells: a new row is made
+  // unreached throughout, and a freed one has its cells cleared.
   std::uint32_t rows_made = 0;
-  auto take_row = [&]() -> std::uint32_t {
+  auto take_row = [&](std::pair<std::uint32_t, std::uint32_t> cells) -> std::uint32_t {
+    std::uint32_t r;
     if (!free_rows_.empty()) {
-      const std::uint32_t r = free_rows_.back();
+      r = free_rows_.back();
       free_rows_.pop_back();
-      return r;
+    } else {
+      pool_.resize(static_cast<std::size_t>(rows_made + 1) * m, kUnreached);
+      row_first_.push_back(0);
+      row_end_.push_back(0);
+      r = rows_made++;
     }
-    pool_.resize(static_cast<std::size_t>(rows_made + 1) * m);
-    return rows_made++;
+    row_first_[r] = cells.first;
+    row_end_[r] = cells.second;
+    return r;
   };
   auto row = [&](std::uint32_t r) { return pool_.data() + static_cast<std::size_t>(r) * m; };
+  auto free_row = [&](std::uint32_t r) {
+    if (banded && row_first_[r] < row_end_[r]) std::fill(row(r) + row_first_[r], row(r) + row_end_[r], kUnreached);
+    free_rows_.push_back(r);
+  };
+  if (banded) least_.assign(m, kUnreached);
 
   // The split start (start, 0): only insertions of the other side.
   {
-    const std::uint32_t r = take_row();
+    const auto cells = cells_of(0);
+    const std::uint32_t r = take_row(cells);
     row_of_[0] = r;
     std::uint32_t* cur = row(r);
     cur[0] = 0;
-    for (std::uint32_t j = 1; j < m; ++j) {
+    for (std::uint32_t j = 1; j < cells.second; ++j) {
       std::uint32_t best = kUnreached;
       for (std::uint32_t b = other.in_offsets[j]; b < other.in_offsets[j + 1]; ++b) {
         best = std::min(best, cur[other.in_sources[b]] + 1);
@@ -167,7 +213,8 @@ void LatticeSimilarityWorkspace::run_programme(const UsefulNodes& split, const U
         if (at == last || *at != length - 1) continue;
         preds.push_back(Pred{row_of_[static_cast<std::uint32_t>(at - lengths_.begin())], split.in_symbols[a]});
       }
-      const std::uint32_t r = take_row();
+      const auto [lo, hi] = cells_of(length);
+      const std::uint32_t r = take_row({lo, hi});
       row_of_[k] = r;
       // take_row may have moved the pool: take the pointers afterwards.
       std::uint32_t* const cur = row(r);
@@ -179,20 +226,33 @@ void LatticeSimilarityWorkspace::run_programme(const UsefulNodes& split, const U
       // Every split node past the start has a predecessor of one length less.
       const std::uint32_t* least = row(preds.front().row);
       bool one_symbol = true;
+      // The cells of the least row (banded: the others stay unreached).
+      std::uint32_t least_first = row_first_[preds.front().row];
+      std::uint32_t least_end = row_end_[preds.front().row];
       if (preds.size() > 1) {
-        least_.resize(m);
-        std::uint32_t* out = least_.data();
-        std::copy(least, least + m, out);
         for (std::size_t p = 1; p < preds.size(); ++p) {
-          const std::uint32_t* other_row = row(preds[p].row);
-          for (std::uint32_t j = 0; j < m; ++j) out[j] = std::min(out[j], other_row[j]);
-          one_symbol = one_symbol && preds[p].symbol == preds.front().symbol;
+          least_first = std::min(least_first, row_first_[preds[p].row]);
+          least_end = std::max(least_end, row_end_[preds[p].row]);
+        }
+        if (!banded) least_.resize(m);
+        std::uint32_t* out = least_.data();
+        if (least_first < least_end) {
+          std::copy(least + least_first, least + least_end, out + least_first);
+          for (std::size_t p = 1; p < preds.size(); ++p) {
+            const std::uint32_t* other_row = row(preds[p].row);
+            for (std::uint32_t j = least_first; j < least_end; ++j) out[j] = std::min(out[j], other_row[j]);
+            one_symbol = one_symbol && preds[p].symbol == preds.front().symbol;
+          }
+        } else {
+          for (std::size_t p = 1; p < preds.size(); ++p) {
+            one_symbol = one_symbol && preds[p].symbol == preds.front().symbol;
+          }
         }
         least = out;
       }
       if (one_symbol) {
         const std::uint32_t symbol = preds.front().symbol;
-        for (std::uint32_t j = 0; j < m; ++j) {
+        for (std::uint32_t j = lo; j < hi; ++j) {
           std::uint32_t best = least[j] + 1;
           for (std::uint32_t b = in_offsets[j]; b < in_offsets[j + 1]; ++b) {
             const std::uint32_t src = in_sources[b];
@@ -202,7 +262,7 @@ void LatticeSimilarityWorkspace::run_programme(const UsefulNodes& split, const U
           cur[j] = std::min(best, kUnreached);
         }
       } else {
-        for (std::uint32_t j = 0; j < m; ++j) {
+        for (std::uint32_t j = lo; j < hi; ++j) {
           std::uint32_t best = least[j] + 1;
           for (std::uint32_t b = in_offsets[j]; b < in_offsets[j + 1]; ++b) {
             const std::uint32_t src = in_sources[b];
@@ -215,13 +275,16 @@ void LatticeSimilarityWorkspace::run_programme(const UsefulNodes& split, const U
           cur[j] = std::min(best, kUnreached);
         }
       }
+      if (banded && preds.size() > 1 && least_first < least_end) {
+        std::fill(least_.begin() + least_first, least_.begin() + least_end, kUnreached);
+      }
       on_row(u, length, static_cast<const std::uint32_t*>(cur));
     }
     // Rows whose node has no successor after u are free again.
     for (std::uint32_t q = release_offsets_[u]; q < release_offsets_[u + 1]; ++q) {
       const std::uint32_t done = released_[q];
       for (std::uint32_t k = length_offsets_[done]; k < length_offsets_[done + 1]; ++k) {
-        free_rows_.push_back(row_of_[k]);
+        free_row(row_of_[k]);
         row_of_[k] = kNone;
       }
     }
@@ -229,16 +292,35 @@ void LatticeSimilarityWorkspace::run_programme(const UsefulNodes& split, const U
 }
 
 void LatticeSimilarityWorkspace::distances_by_length(const UsefulNodes& split, const UsefulNodes& other,
+                                                     std::uint32_t band,
                                                      std::vector<std::pair<std::uint64_t, std::uint64_t>>& out) {
   out.clear();
   const std::uint32_t end = split.size() - 1;
   const std::uint32_t last = other.size() - 1;
-  run_programme(split, other, [&](std::uint32_t node, std::uint32_t length, const std::uint32_t* row) {
-    if (node == end && row[last] < kUnreached) out.emplace_back(length, row[last]);
+  const std::uint32_t most = band == kNoBand ? kUnreached - 1 : band;
+  run_programme(split, other, band, [&](std::uint32_t node, std::uint32_t length, const std::uint32_t* row) {
+    if (node == end && row[last] <= most) out.emplace_back(length, row[last]);
   });
 }
 
-double LatticeSimilarityWorkspace::best_normalized_similarity(const Lattice& left, const Lattice& right) {
+void LatticeSimilarityWorkspace::least_symbol_string(const UsefulNodes& side, std::u32string& out) {
+  out.clear();
+  for (std::uint32_t v = side.size() - 1; v > 0;) {
+    std::uint32_t pick = side.in_offsets[v];
+    for (std::uint32_t a = pick + 1; a < side.in_offsets[v + 1]; ++a) {
+      if (side.in_symbols[a] < side.in_symbols[pick] ||
+          (side.in_symbols[a] == side.in_symbols[pick] && side.in_sources[a] < side.in_sources[pick])) {
+        pick = a;
+      }
+    }
+    out.push_back(static_cast<char32_t>(side.in_symbols[pick]));
+    v = side.in_sources[pick];
+  }
+  std::reverse(out.begin(), out.end());
+}
+
+double LatticeSimilarityWorkspace::best_normalized_similarity(const Lattice& left, const Lattice& right,
+                                                              double floor) {
   if (!useful_nodes(left, left_, marks_) || !useful_nodes(right, right_, marks_)) return 0.0;
   const bool left_empty = left.start() == left.end();
   const bool right_empty = right.start() == right.end();
@@ -256,14 +338,46 @@ double LatticeSimilarityWorkspace::best_normalized_similarity(const Lattice& lef
   const UsefulNodes& second = right_first ? left_ : right_;
   const std::vector<std::uint32_t>& second_lengths = right_first ? left_lengths_ : right_lengths_;
 
-  double best = 0.0;
-  distances_by_length(first, second, by_length_first_);
+  // A pair of strings gives a value the best reaches; the terms that can
+  // pass it, or the floor, need distances up to the band.
+  least_symbol_string(left_, left_string_);
+  least_symbol_string(right_, right_string_);
+  double best = normalized_similarity_from_distance(strings_.levenshtein(left_string_, right_string_),
+                                                    left_string_.size(), right_string_.size());
+  if (best == 1.0) return best;
+  const auto band_for = [&](std::uint32_t longest) {
+    const double target = std::max(best, floor);
+    if (target <= 0.0) return kNoBand;
+    // The largest d whose term over the longest length is still the target.
+    std::uint32_t good = 0, bad = longest + 1;
+    if (similarity_term(0, longest) < target) return 0u;
+    while (bad - good > 1) {
+      const std::uint32_t mid = good + (bad - good) / 2;
+      (similarity_term(mid, longest) >= target ? good : bad) = mid;
+    }
+    return good;
+  };
+  const std::uint32_t first_band = band_for(right_first ? right_lengths_.back() : left_lengths_.back());
+  distances_by_length(first, second, first_band, by_length_first_);
   for (const auto& [length, distance] : by_length_first_) {
     if (length > 0) best = std::max(best, similarity_term(distance, length));
   }
   if (best == 1.0) return best;
-  if (second_terms_bound(by_length_first_, second_lengths) <= best) return best;
-  distances_by_length(second, first, by_length_second_);
+  // Lengths held out of the first pass by its band are further than the
+  // band.
+  if (first_band != kNoBand) {
+    const std::vector<std::uint32_t>& first_lengths = right_first ? right_lengths_ : left_lengths_;
+    first_bounds_.clear();
+    auto found = by_length_first_.begin();
+    for (const std::uint32_t length : first_lengths) {
+      while (found != by_length_first_.end() && found->first < length) ++found;
+      const bool known = found != by_length_first_.end() && found->first == length;
+      first_bounds_.emplace_back(length, known ? found->second : std::uint64_t{first_band} + 1);
+    }
+  }
+  const double bound = second_terms_bound(first_band != kNoBand ? first_bounds_ : by_length_first_, second_lengths);
+  if (bound <= best || bound < floor) return best;
+  distances_by_length(second, first, band_for(second_lengths.back()), by_length_second_);
   for (const auto& [length, distance] : by_length_second_) {
     if (length > 0) best = std::max(best, similarity_term(distance, length));
   }
@@ -387,7 +501,7 @@ void LatticeSimilarityWorkspace::best_similarities_sharing_endings(const Reading
   std::vector<std::uint32_t> query_lengths;
   std::vector<std::uint32_t> least_by_length;
   const std::uint32_t query_end = query_backwards_.size() - 1;
-  run_programme(query_backwards_, classes_, [&](std::uint32_t node, std::uint32_t length, const std::uint32_t* row) {
+  run_programme(query_backwards_, classes_, kNoBand, [&](std::uint32_t node, std::uint32_t length, const std::uint32_t* row) {
     if (node != query_end || length == 0) return;
     query_lengths.push_back(length);
     least_by_length.insert(least_by_length.end(), row, row + class_count);
@@ -435,7 +549,7 @@ void LatticeSimilarityWorkspace::best_similarities_sharing_endings(const Reading
   }
   const std::uint32_t last_column = query_backwards_.size() - 1;
   if (second_pass) {
-    run_programme(classes_, query_backwards_, [&](std::uint32_t node, std::uint32_t length, const std::uint32_t* row) {
+    run_programme(classes_, query_backwards_, kNoBand, [&](std::uint32_t node, std::uint32_t length, const std::uint32_t* row) {
       if (!wanted[node] || length == 0 || row[last_column] >= kUnreached) return;
       best[node] = std::max(best[node], similarity_term(row[last_column], length));
     });
@@ -469,9 +583,9 @@ double LatticeSimilarityWorkspace::second_terms_bound(
 }
 
 double LatticeSimilarityWorkspace::best_normalized_similarity(const ReadingLattice& left,
-                                                              const ReadingLattice& right) {
+                                                              const ReadingLattice& right, double floor) {
   if (left.contains_empty() && right.contains_empty()) return 1.0;
-  return best_normalized_similarity(left.lattice, right.lattice);
+  return best_normalized_similarity(left.lattice, right.lattice, floor);
 }
 
 ReadingLattice reading_lattice_from_paths(std::span<const std::string> paths) {
@@ -494,14 +608,14 @@ ReadingLattice reading_lattice_from_paths(std::span<const std::string> paths) {
   return ReadingLattice{Lattice::from_symbol_paths_compact(symbols), any_empty};
 }
 
-double best_normalized_similarity(const ReadingLattice& left, const ReadingLattice& right) {
+double best_normalized_similarity(const ReadingLattice& left, const ReadingLattice& right, double floor) {
   LatticeSimilarityWorkspace workspace;
-  return workspace.best_normalized_similarity(left, right);
+  return workspace.best_normalized_similarity(left, right, floor);
 }
 
-double best_normalized_similarity(const Lattice& left, const Lattice& right) {
+double best_normalized_similarity(const Lattice& left, const Lattice& right, double floor) {
   LatticeSimilarityWorkspace workspace;
-  return workspace.best_normalized_similarity(left, right);
+  return workspace.best_normalized_similarity(left, right, floor);
 }
 
 std::uint64_t longest_string_length(const Lattice& lattice) {

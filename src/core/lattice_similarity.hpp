@@ -22,6 +22,20 @@
 // Agrees exactly with the pairwise loop over normalized_similarity_from_distance
 // (both sides empty: 1.0; one side only the empty string: 0.0; no strings
 // on a side: 0.0).
+//
+// Long lattices are held to a band. One string of each side (the one read
+// backwards from the end along the least symbols) gives a similarity s0 that
+// the best reaches, and a term 1 - d / l of a length l up to the longest L
+// can beat s0 only with d <= k, the largest distance whose term over L is
+// still s0 (found on the same rounded expression). A cell of node u reached
+// by a prefix of length p and node v reached by prefixes of lengths q is at
+// least min |p - q| apart, so the programme computes only the cells where
+// that gap is <= k, the others counting as unreached: a cell on an
+// alignment of cost <= k keeps its exact value, and every cell's value is
+// that of some alignment. Near copies cost about their length times the band
+// instead of the product of their node counts; unrelated texts still cost
+// the product. A floor (values below it are of no use to the caller) takes
+// the place of s0 when it is higher.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -29,6 +43,7 @@
 #include <vector>
 
 #include "core/lattice.hpp"
+#include "core/string_distance.hpp"
 
 namespace orvel {
 
@@ -52,10 +67,12 @@ class LatticeSimilarityWorkspace {
  public:
   LatticeSimilarityWorkspace() = default;
 
-  double best_normalized_similarity(const Lattice& left, const Lattice& right);
+  // With a floor above 0.0, a best below the floor may come out lower (never
+  // at or above the floor); one at or above it is exact.
+  double best_normalized_similarity(const Lattice& left, const Lattice& right, double floor = 0.0);
   // The same over two reading sets: 1.0 when both hold the empty string
   // (the empty string scores 0.0 against every other string).
-  double best_normalized_similarity(const ReadingLattice& left, const ReadingLattice& right);
+  double best_normalized_similarity(const ReadingLattice& left, const ReadingLattice& right, double floor = 0.0);
 
   // The best normalized similarity of `query` with each of `others` (and,
   // where it comes out of the same programme, their least distance: the
@@ -106,14 +123,24 @@ class LatticeSimilarityWorkspace {
   static double second_terms_bound(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& first_distances,
                                    std::span<const std::uint32_t> second_lengths);
   // Least distance from each length of `split`'s strings to any string of
-  // `other`, as (length, distance) pairs in ascending length.
-  void distances_by_length(const UsefulNodes& split, const UsefulNodes& other,
+  // `other`, as (length, distance) pairs in ascending length; with a band,
+  // only the lengths whose least distance is at most the band.
+  void distances_by_length(const UsefulNodes& split, const UsefulNodes& other, std::uint32_t band,
                            std::vector<std::pair<std::uint64_t, std::uint64_t>>& out);
   // The programme behind distances_by_length: one row over `other` for each
   // split node of `split` (node, prefix length), in ascending node order;
   // on_row(node, length, row) sees each row once, right after it is made.
+  // With a band k (kNoBand: none), a row of prefix length p holds only the
+  // cells of the nodes of `other` reached by some prefix length within k of
+  // p (as a range of nodes: those from the first whose longest prefix or
+  // an earlier node's reaches p - k to the last whose shortest prefix or a
+  // later node's is at most p + k); the others are unreached.
+  static constexpr std::uint32_t kNoBand = 0xFFFFFFFFu;
   template <class OnRow>
-  void run_programme(const UsefulNodes& split, const UsefulNodes& other, OnRow&& on_row);
+  void run_programme(const UsefulNodes& split, const UsefulNodes& other, std::uint32_t band, OnRow&& on_row);
+  // The string of `side` read backwards from its end along the least symbol
+  // (the least source among equal ones), in reading order.
+  static void least_symbol_string(const UsefulNodes& side, std::u32string& out);
   // `side` read backwards: node d becomes size - 1 - d, arcs turn round.
   static void reversed(const UsefulNodes& side, UsefulNodes& out);
 
@@ -131,6 +158,17 @@ class LatticeSimilarityWorkspace {
   std::vector<std::uint32_t> free_rows_;
   // The least of a split node's predecessor rows.
   std::vector<std::uint32_t> least_;
+  // Banded programme: per node of the other side, the longest prefix length
+  // of it or any earlier node, and the shortest of it or any later node;
+  // per row, the range of its cells.
+  std::vector<std::uint32_t> reach_longest_;
+  std::vector<std::uint32_t> reach_shortest_;
+  std::vector<std::uint32_t> row_first_;
+  std::vector<std::uint32_t> row_end_;
+  std::u32string left_string_;
+  std::u32string right_string_;
+  StringDistanceWorkspace strings_;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> first_bounds_;
   std::vector<std::uint32_t> last_use_;
   std::vector<std::uint32_t> released_;
   std::vector<std::uint32_t> release_offsets_;
@@ -147,8 +185,8 @@ class LatticeSimilarityWorkspace {
   std::vector<std::uint32_t> node_class_;
 };
 
-double best_normalized_similarity(const Lattice& left, const Lattice& right);
-double best_normalized_similarity(const ReadingLattice& left, const ReadingLattice& right);
+double best_normalized_similarity(const Lattice& left, const Lattice& right, double floor = 0.0);
+double best_normalized_similarity(const ReadingLattice& left, const ReadingLattice& right, double floor = 0.0);
 
 // The number of symbols on the longest start-to-end path; 0 when the end is
 // the start or cannot be reached.

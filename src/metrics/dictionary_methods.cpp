@@ -79,7 +79,7 @@ DictionaryResult<Front, double> best_similarity(DictionaryCall<Front> call, std:
       if (worthless(bound)) return bound;
     }
   }
-  return best_similarity(*l, *r);
+  return best_similarity(*l, *r, least_kept_similarity(worthless));
 }
 
 template <class Front, class Read, class Build>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -483,6 +484,7 @@ void best_similarity_cells(std::span<const ReadingLattice> queries, std::span<co
               });
   if (block.rows() > 0) fold_block();
   LatticeSimilarityWorkspace workspace;
+  const double floor = worthless ? least_kept_similarity(worthless) : 0.0;
   for (std::size_t i = 0; i < queries.size(); ++i) {
     for (std::size_t j = 0; j < choices.size(); ++j) {
       if (queries[i].contains_empty() && choices[j].contains_empty()) {
@@ -492,13 +494,25 @@ void best_similarity_cells(std::span<const ReadingLattice> queries, std::span<co
         // Walks cover every pair of texts with non-empty strings that fit
         // them; the rest (and none otherwise: a side without non-empty
         // strings scores 0.0) by the lattice kernel.
-        cells.at(i, j) = workspace.best_normalized_similarity(queries[i], choices[j]);
+        cells.at(i, j) = workspace.best_normalized_similarity(queries[i], choices[j], floor);
       }
     }
   }
 }
 
-double best_similarity(const ReadingLattice& left, const ReadingLattice& right) {
+double least_kept_similarity(const std::function<bool(double)>& worthless) {
+  // Non-negative doubles are ordered as their bits.
+  if (worthless(1.0)) return 1.0;
+  if (!worthless(0.0)) return 0.0;
+  std::uint64_t low = 0, high = std::bit_cast<std::uint64_t>(1.0);  // worthless, kept
+  while (high - low > 1) {
+    const std::uint64_t mid = low + (high - low) / 2;
+    (worthless(std::bit_cast<double>(mid)) ? low : high) = mid;
+  }
+  return std::bit_cast<double>(high);
+}
+
+double best_similarity(const ReadingLattice& left, const ReadingLattice& right, double floor) {
   if (left.contains_empty() && right.contains_empty()) return 1.0;
   const TextShape shapes[2] = {shape_of(left.lattice), shape_of(right.lattice)};
   if (!shapes[0].has_strings || !shapes[1].has_strings) return 0.0;
@@ -538,7 +552,7 @@ double best_similarity(const ReadingLattice& left, const ReadingLattice& right) 
     return best;
   }
   LatticeSimilarityWorkspace workspace;
-  return workspace.best_normalized_similarity(left, right);
+  return workspace.best_normalized_similarity(left, right, floor);
 }
 
 void lattice_distance_cells(std::span<const Lattice> queries, std::span<const Lattice> choices, bool damerau,

@@ -38,8 +38,14 @@ inline constexpr std::uint64_t kMaxPackedStrings = 2048;
 void best_similarity_cells(std::span<const ReadingLattice> queries, std::span<const ReadingLattice> choices,
                            FlatMatrix<double>& cells, const std::function<bool(double)>& worthless);
 
-// The same for one pair.
-double best_similarity(const ReadingLattice& left, const ReadingLattice& right);
+// The same for one pair. With a floor above 0.0, a value below the floor
+// may come out lower (never at or above it).
+double best_similarity(const ReadingLattice& left, const ReadingLattice& right, double floor = 0.0);
+
+// The least similarity in 0.0 to 1.0 that `worthless` (true for a value,
+// then for every lower one) keeps: below it every value is worthless. 1.0
+// when even that is worthless.
+double least_kept_similarity(const std::function<bool(double)>& worthless);
 
 // cells[i][j] = the lattice Levenshtein (or restricted Damerau) distance of
 // queries[i] and choices[j] under the integer cutoff rule (a distance above

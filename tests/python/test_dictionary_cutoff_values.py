@@ -2,6 +2,7 @@
 cutoff gives the value without one, under the cutoff rule, although the
 cutoff lets the kernels leave out work that cannot reach it."""
 
+import math
 import random
 
 import pytest
@@ -65,3 +66,30 @@ def test_integer_cutoffs_keep_the_values_they_let_through(case, cutoff):
         method = getattr(dictionary, name)
         exact = method(texts, texts)
         assert method(texts, texts, score_cutoff=cutoff) == [[count_rule(v, cutoff) for v in row] for row in exact]
+
+
+def nearby(value):
+    """The value and the floats one step either side of it, within 0 to 1."""
+    return [c for c in (math.nextafter(value, -1.0), value, math.nextafter(value, 2.0)) if 0.0 <= c <= 1.0]
+
+
+def test_float_cutoffs_on_long_texts():
+    # Texts of hundreds of pinyin letters go past the packed kernels to the
+    # lattice programme, whose band the cutoff narrows: the values at the
+    # cutoff, one step either side of it and far from it stay under the rule.
+    dictionary = _orvel.ChineseDictionary.load_bundle(str(ZH_TONE3_BUNDLE))
+    first = "我每天早上都坐地铁去公司上班。" * 8
+    second = "周末我们一家人去公园散步，天气很好。" * 6
+    texts = [first, first[:50] + "他" + first[51:], first[:30] + first[40:] + "北京", second, second + first[:20]]
+    similarities = dictionary._cdist_normalized_similarity(texts, texts)
+    for i, left in enumerate(texts):
+        for j, right in enumerate(texts):
+            value = similarities[i][j]
+            for cutoff in nearby(value) + [0.2, 0.9]:
+                assert dictionary.normalized_similarity(left, right, score_cutoff=cutoff) == \
+                    similarity_rule(value, cutoff), (i, j, cutoff)
+                assert dictionary.normalized_distance(left, right, score_cutoff=1.0 - cutoff) == \
+                    distance_rule(1.0 - value, 1.0 - cutoff), (i, j, cutoff)
+    for cutoff in sorted({v for row in similarities for v in row}):
+        assert dictionary._cdist_normalized_similarity(texts, texts, score_cutoff=cutoff) == [
+            [similarity_rule(v, cutoff) for v in row] for row in similarities]

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <random>
 #include <string>
@@ -84,6 +85,77 @@ TEST(LatticeSimilarityTest, RandomPathListsAgreeWithThePairwiseLoop) {
     const double expected = pairwise_best(chains, compact);
     ASSERT_EQ(ws.best_normalized_similarity(chains, compact), expected) << "round " << round;
     ASSERT_EQ(ws.best_normalized_similarity(compact, chains), expected) << "round " << round;
+  }
+}
+
+// Long texts with a few places read two ways (of different lengths), as a
+// dictionary reads a long sentence: the band held by one pair of strings
+// must give the pairwise best, near copies and unrelated texts alike, and a
+// floor may only lower values below it.
+std::vector<SymbolPath> readings_with_alternatives(std::mt19937_64& rng, const SymbolPath& base, int places) {
+  std::vector<SymbolPath> out = {base};
+  for (int p = 0; p < places && !base.empty(); ++p) {
+    const std::size_t at = rng() % base.size();
+    const std::size_t width = 1 + rng() % 3;
+    SymbolPath other(1 + rng() % 4, 0);
+    for (auto& c : other) c = 'a' + static_cast<std::uint32_t>(rng() % 5);
+    const std::size_t count = out.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      SymbolPath changed = out[i];
+      const std::size_t from = std::min(at, changed.size());
+      changed.erase(changed.begin() + static_cast<std::ptrdiff_t>(from),
+                    changed.begin() + static_cast<std::ptrdiff_t>(std::min(changed.size(), from + width)));
+      changed.insert(changed.begin() + static_cast<std::ptrdiff_t>(from), other.begin(), other.end());
+      out.push_back(std::move(changed));
+    }
+  }
+  return out;
+}
+
+TEST(LatticeSimilarityTest, LongNearCopiesAndFloorsAgreeWithThePairwiseLoop) {
+  std::mt19937_64 rng(31);
+  LatticeSimilarityWorkspace ws;
+  for (int round = 0; round < 40; ++round) {
+    const std::size_t n = 150 + rng() % 250;
+    SymbolPath base(n);
+    for (auto& c : base) c = 'a' + static_cast<std::uint32_t>(rng() % 5);
+    // Near copies (0 to 30 edits) and, every fourth round, an unrelated text.
+    SymbolPath copy = base;
+    if (round % 4 == 3) {
+      for (auto& c : copy) c = 'a' + static_cast<std::uint32_t>(rng() % 5);
+    } else {
+      for (int e = static_cast<int>(rng() % 31); e > 0; --e) {
+        const std::size_t at = rng() % copy.size();
+        switch (rng() % 3) {
+          case 0: copy[at] = 'a' + static_cast<std::uint32_t>(rng() % 6); break;
+          case 1: copy.erase(copy.begin() + static_cast<std::ptrdiff_t>(at)); break;
+          default: copy.insert(copy.begin() + static_cast<std::ptrdiff_t>(at), 'f'); break;
+        }
+      }
+    }
+    const auto a = readings_with_alternatives(rng, base, round % 3 + 1);
+    const auto b = readings_with_alternatives(rng, copy, (round + 1) % 4);
+    const Lattice left = Lattice::from_symbol_paths_compact(a);
+    const Lattice right = round % 2 ? *Lattice::try_from_symbol_paths(b) : Lattice::from_symbol_paths_compact(b);
+    double expected = 0.0;
+    for (const auto& x : a) {
+      for (const auto& y : b) {
+        expected = std::max(expected,
+                            normalized_similarity_from_distance(reference::levenshtein(x, y), x.size(), y.size()));
+      }
+    }
+    ASSERT_EQ(ws.best_normalized_similarity(left, right), expected) << "round " << round;
+    ASSERT_EQ(ws.best_normalized_similarity(right, left), expected) << "round " << round;
+    for (const double floor : {0.3, 0.8, 0.95, expected, std::nextafter(expected, 2.0),
+                               std::nextafter(expected, -1.0)}) {
+      const double got = ws.best_normalized_similarity(left, right, floor);
+      if (expected >= floor) {
+        ASSERT_EQ(got, expected) << "round " << round << " floor " << floor;
+      } else {
+        ASSERT_LT(got, floor) << "round " << round << " floor " << floor;
+        ASSERT_LE(got, expected) << "round " << round << " floor " << floor;
+      }
+    }
   }
 }
 
