@@ -338,13 +338,14 @@ struct Coverage {
 
 // The walks of a matrix over two sides: the primary packing (the cheaper
 // side packed), then the texts of the packed side that could not be packed,
-// walked against packs of the other side. visit(i, j, lane pack, lane,
-// graph, result, down_columns) folds one lane of one walk into cell (i, j),
+// walked against packs of the other side. values(lane pack, graph, result)
+// gives the values of one walk's lanes (indexed by lane), and visit(i, j,
+// value, down_columns) folds that of one lane into cell (i, j),
 // down_columns telling that the visits go down a column of the matrix
-// rather than along its rows; a filter
-// (see walk_all) may leave out lanes whose values are worthless.
-template <class Keep, class Visit>
-Coverage walk_matrix(Side& queries, Side& choices, bool swaps, const Keep* keep, Visit visit) {
+// rather than along its rows; a filter (see walk_all) may leave out lanes
+// whose values are worthless.
+template <class Keep, class Values, class Visit>
+Coverage walk_matrix(Side& queries, Side& choices, bool swaps, const Keep* keep, Values values, Visit visit) {
   SymbolCodes codes;
   LaneWalker walker;
   Coverage coverage;
@@ -387,31 +388,51 @@ Coverage walk_matrix(Side& queries, Side& choices, bool swaps, const Keep* keep,
     const bool down_columns = keep != nullptr && Keep::kByLane && primary == coverage.pack_queries_;
     walk_all(p_side, p_texts, w_side, w_texts, codes, swaps, walker, keep,
              [&](const LanePack& lp, std::uint32_t w, const WalkGraph& graph, std::span<const std::uint8_t> result) {
+               const auto lane_values = values(lp.pack, graph, result);
                for (std::size_t lane = 0; lane < lp.pack.size(); ++lane) {
                  const auto [i, j] = cell(lp.text_of_lane[lane], w, primary);
-                 visit(i, j, lp.pack, lane, graph, result, down_columns);
+                 visit(i, j, lane_values[lane], down_columns);
                }
              });
   }
   return coverage;
 }
 
-// The best of 1 - d / max(la, lb) over the lengths lb of a walked graph's
-// strings, for one lane of its walk, compared as fractions (max - d) / max.
-double lane_similarity(const StringPack& pack, std::size_t lane, const WalkGraph& graph,
-                       std::span<const std::uint8_t> result) {
-  const std::uint32_t la = pack.length(lane);
-  std::uint32_t best_num = 0, best_den = 1;
+// Per lane of a walk on a ByLength graph, the best of 1 - d / max(la, lb)
+// over the lengths lb of the graph's strings, as
+// normalized_similarity_from_distance gives it. The best is found as a
+// fraction (max - d) / max (numerator and denominator below 256, so their
+// cross products fit 16 bits), in loops over all lanes at once that the
+// compiler turns into vector code; lanes past the pack's size come out as
+// nothing useful.
+void pack_similarities(const StringPack& pack, const WalkGraph& graph, std::span<const std::uint8_t> result,
+                       std::array<double, kWalkLanes>& out) {
+  alignas(64) std::uint16_t la[kWalkLanes];
+  alignas(64) std::uint16_t num[kWalkLanes];
+  alignas(64) std::uint16_t den[kWalkLanes];
+  for (std::size_t lane = 0; lane < kWalkLanes; ++lane) {
+    la[lane] = static_cast<std::uint16_t>(lane < pack.size() ? pack.length(lane) : 1);
+    num[lane] = 0;
+    den[lane] = 1;
+  }
   const auto ends = graph.ends();
   for (std::size_t e = 0; e < ends.size(); ++e) {
-    const std::uint32_t longer = std::max(la, ends[e].second);
-    const std::uint32_t num = longer - result[e * kWalkLanes + lane];
-    if (static_cast<std::uint64_t>(num) * best_den > static_cast<std::uint64_t>(best_num) * longer) {
-      best_num = num;
-      best_den = longer;
+    const std::uint16_t lb = static_cast<std::uint16_t>(ends[e].second);
+    const std::uint8_t* d = result.data() + e * kWalkLanes;
+    for (std::size_t lane = 0; lane < kWalkLanes; ++lane) {
+      const std::uint16_t longer = std::max(la[lane], lb);
+      const std::uint16_t n = static_cast<std::uint16_t>(longer - d[lane]);
+      const std::uint16_t left = static_cast<std::uint16_t>(n * den[lane]);
+      const std::uint16_t right = static_cast<std::uint16_t>(num[lane] * longer);
+      const bool better = left > right;
+      num[lane] = better ? n : num[lane];
+      den[lane] = better ? longer : den[lane];
     }
   }
-  return normalized_similarity_from_distance(best_den - best_num, best_den, best_den);
+  for (std::size_t lane = 0; lane < kWalkLanes; ++lane) {
+    const double x = 1.0 - static_cast<double>(den[lane] - num[lane]) / static_cast<double>(den[lane]);
+    out[lane] = std::min(std::max(x, 0.0), 1.0);
+  }
 }
 
 std::vector<const Lattice*> lattices_of(std::span<const ReadingLattice> sets) {
@@ -461,10 +482,13 @@ void best_similarity_cells(std::span<const ReadingLattice> queries, std::span<co
       for (std::size_t j = block_start; j < end; ++j) row[j] = std::max(row[j], block.at(j - block_start, i));
     }
   };
-  const Coverage covered = walk_matrix(q, c, false, worthless ? &keep : nullptr,
-              [&](std::size_t i, std::size_t j, const StringPack& pack, std::size_t lane, const WalkGraph& graph,
-                  std::span<const std::uint8_t> result, bool down_columns) {
-                const double value = lane_similarity(pack, lane, graph, result);
+  std::array<double, kWalkLanes> lane_values;
+  const auto values = [&](const StringPack& pack, const WalkGraph& graph, std::span<const std::uint8_t> result) {
+    pack_similarities(pack, graph, result, lane_values);
+    return std::span<const double>(lane_values);
+  };
+  const Coverage covered = walk_matrix(q, c, false, worthless ? &keep : nullptr, values,
+              [&](std::size_t i, std::size_t j, double value, bool down_columns) {
                 if (!down_columns) {
                   double& cell = cells.at(i, j);
                   cell = std::max(cell, value);
@@ -539,9 +563,10 @@ double best_similarity(const ReadingLattice& left, const ReadingLattice& right, 
     if (!graph || !graph->spells_strings() || graph->only_empty()) continue;
     double best = 0.0;
     StringPack pack;
+    std::array<double, kWalkLanes> lane_values;
     const auto walk = [&] {
-      const std::span<const std::uint8_t> result = walker.walk(pack, *graph);
-      for (std::size_t lane = 0; lane < pack.size(); ++lane) best = std::max(best, lane_similarity(pack, lane, *graph, result));
+      pack_similarities(pack, *graph, walker.walk(pack, *graph), lane_values);
+      for (std::size_t lane = 0; lane < pack.size(); ++lane) best = std::max(best, lane_values[lane]);
       pack.clear();
     };
     for (std::size_t k = 0; k < strings->size(); ++k) {
@@ -564,11 +589,12 @@ void lattice_distance_cells(std::span<const Lattice> queries, std::span<const La
   Side c(lattices_of(choices), WalkGraph::Form::Whole);
   // Under a cutoff, packs whose lengths put them beyond it are left out.
   const DistanceFilter keep{cutoff.value_or(0)};
-  const Coverage covered = walk_matrix(q, c, damerau, cutoff ? &keep : nullptr,
-              [&](std::size_t i, std::size_t j, const StringPack&, std::size_t lane, const WalkGraph&,
-                  std::span<const std::uint8_t> result, bool) {
+  // A Whole graph's one end holds each lane's distance.
+  const auto values = [](const StringPack&, const WalkGraph&, std::span<const std::uint8_t> result) { return result; };
+  const Coverage covered = walk_matrix(q, c, damerau, cutoff ? &keep : nullptr, values,
+              [&](std::size_t i, std::size_t j, std::uint8_t value, bool) {
                 std::uint64_t& cell = cells.at(i, j);
-                cell = std::min<std::uint64_t>(cell, result[lane]);
+                cell = std::min<std::uint64_t>(cell, value);
               });
   DistanceWorkspace workspace;
   for (std::size_t i = 0; i < queries.size(); ++i) {
