@@ -1,9 +1,29 @@
 #include "core/lattice.hpp"
 
 #include "common/fatal_error.hpp"
-#include "core/grouped_lists.hpp"
 
 namespace orvel {
+
+namespace {
+
+// detail::group_by into `offsets` (n + 1 entries) without a second array of
+// cursors: the counts are turned into each group's start one place up, and
+// placing an item moves its group's cursor there to the group's end, which
+// is the next group's start. The same offsets and places.
+template <class GroupOf, class Place>
+void group_in_place(std::vector<std::uint64_t>& offsets, std::size_t n, std::size_t m, GroupOf group_of, Place place) {
+  offsets.assign(n + 1, 0);
+  for (std::size_t item = 0; item < m; ++item) ++offsets[group_of(item) + 1];
+  std::uint64_t start = 0;
+  for (std::size_t g = 0; g < n; ++g) {
+    const std::uint64_t count = offsets[g + 1];
+    offsets[g + 1] = start;
+    start += count;
+  }
+  for (std::size_t item = 0; item < m; ++item) place(offsets[group_of(item) + 1]++, item);
+}
+
+}  // namespace
 
 std::expected<Lattice, LatticeError> Lattice::from_edges(std::uint64_t node_count, std::uint64_t start,
                                                          std::uint64_t end, std::vector<Arc> arcs) {
@@ -32,14 +52,14 @@ std::expected<Lattice, LatticeError> Lattice::from_edges(std::uint64_t node_coun
   lattice.outgoing_.indices_.resize(m);
   lattice.in_ends_.resize(m);
   lattice.out_ends_.resize(m);
-  lattice.incoming_.offsets_ = detail::group_by<std::uint64_t>(
-      n, m, [&](std::size_t k) { return arcs[k].dst; },
+  group_in_place(
+      lattice.incoming_.offsets_, n, m, [&](std::size_t k) { return arcs[k].dst; },
       [&](std::uint64_t slot, std::size_t k) {
         lattice.incoming_.indices_[slot] = k;
         lattice.in_ends_[slot] = ArcEnd{arcs[k].src, arcs[k].symbol};
       });
-  lattice.outgoing_.offsets_ = detail::group_by<std::uint64_t>(
-      n, m, [&](std::size_t k) { return arcs[k].src; },
+  group_in_place(
+      lattice.outgoing_.offsets_, n, m, [&](std::size_t k) { return arcs[k].src; },
       [&](std::uint64_t slot, std::size_t k) {
         lattice.outgoing_.indices_[slot] = k;
         lattice.out_ends_[slot] = ArcEnd{arcs[k].dst, arcs[k].symbol};

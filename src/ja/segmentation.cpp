@@ -115,9 +115,11 @@ class EntryBuilder {
  public:
   explicit EntryBuilder(std::uint64_t max_paths) : max_paths_(max_paths) {}
 
-  void start(std::size_t position) {
+  // A new position, with room for `segments` first segments.
+  void start(std::size_t position, std::size_t segments) {
     position_ = position;
     block_ = std::make_shared<DictionaryPathBlock>();
+    block_->segments.reserve(segments);
     kept_.clear();
   }
 
@@ -314,8 +316,17 @@ class SuffixSegmenter::Search {
       candidates_.erase(candidates_.begin(), candidates_.end() - 1);
     }
 
+    // Each reading used makes one segment, and the direct stretch one more.
+    std::size_t segments = include_direct_ ? 1 : 0;
+    for (const Candidate& candidate : candidates_) {
+      std::size_t used = candidate.reading_count;
+      if (options_.max_readings_per_segment) {
+        used = static_cast<std::size_t>(std::min<std::uint64_t>(used, *options_.max_readings_per_segment));
+      }
+      segments += used;
+    }
     EntryBuilder& builder = builder_;
-    builder.start(v);
+    builder.start(v, segments);
     for (const Candidate& candidate : candidates_) {
       if (builder.full()) break;
       const std::string_view surface = text_.substr(b_[v], b_[candidate.end] - b_[v]);
@@ -421,7 +432,8 @@ class SuffixSegmenter::Search {
   // The readings of the candidates: views of the index, of its payload or
   // of the readings looked up the plain way in an indexed index.
   std::vector<std::string_view> views_;
-  std::deque<UnidicReadings> looked_up_;
+  // (Moving one keeps its strings where they are.)
+  std::vector<UnidicReadings> looked_up_;
   EntryBuilder builder_{options_.max_paths};
 };
 

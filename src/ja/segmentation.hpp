@@ -62,7 +62,9 @@ struct DictionaryPathBlock {
   // thousands of positions would otherwise release it recursively.
   ~DictionaryPathBlock();
 
-  std::deque<DictionaryReadingSegment> segments;  // stable addresses
+  // Reserved before it is filled, so that the links' addresses of its
+  // segments stay.
+  std::vector<DictionaryReadingSegment> segments;
   std::vector<DictionaryPathNode> nodes;
   // The blocks the links' `next` point into, each once. Mutable only for
   // the destructor, which takes them from a block it is the last owner of.

@@ -7,6 +7,7 @@
 // most sequences hold two words.
 //
 // intern: O(length) expected; reset: O(1) (O(slots) once every 2^32 rounds).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

@@ -829,7 +829,9 @@ SharedSegmentReader::~SharedSegmentReader() = default;
 
 std::optional<bool> SharedSegmentReader::add_paths(RomajiLatticeBuilder& builder, const KeptPaths& paths) {
   if (paths.empty()) return false;
-  const std::vector<const DictionaryPathNode*> heads = heads_of(paths);
+  heads_.resize(paths.size());
+  for (std::size_t i = 0; i < heads_.size(); ++i) heads_[i] = paths.head(i);
+  const std::span<const DictionaryPathNode* const> heads = heads_;
   if (kept_) {
     kept_->paths.push_back(paths);
     bool spent = false;

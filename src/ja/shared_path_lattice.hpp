@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "ja/romaji_lattice_builder.hpp"
 #include "ja/segmentation.hpp"
@@ -75,6 +76,7 @@ class SharedSegmentReader {
   SharedPathReading how_;
   std::uint64_t budget_;
   std::unique_ptr<Kept> kept_;
+  std::vector<const detail::DictionaryPathNode*> heads_;
 };
 
 }  // namespace orvel::ja
