@@ -540,16 +540,28 @@ class PinyinPathSearch::State::PathSets {
     std::uint32_t symbol_count = 0;
     std::uint32_t to = 0;
   };
+  // A set's groups are a range of groups_, written when the set is folded.
   struct Set {
     std::uint32_t position = 0;
     bool accepts_empty = false;
-    std::vector<Group> groups;  // pieces with characters; empty ones are folded in
+    std::uint32_t first_group = 0;
+    std::uint32_t group_count = 0;  // pieces with characters; empty ones are folded in
+  };
+  // A set made but not expanded yet: its members, a range of queued_members_.
+  struct Queued {
+    std::uint32_t id = 0;
+    std::size_t first_member = 0;
+    std::size_t member_count = 0;
   };
   static constexpr std::uint32_t kNoSet = static_cast<std::uint32_t>(-1);
 
+  std::span<const Group> groups(const Set& set) const {
+    return {groups_.data() + set.first_group, set.group_count};
+  }
+
   // The set of `members` (path nodes at one position, or kEnd alone), made
   // and queued for expansion the first time.
-  std::optional<std::uint32_t> set_for(std::vector<NodeId>& members) {
+  std::optional<std::uint32_t> set_for(std::span<NodeId> members) {
     key_.clear();
     if (members.front() == kEnd) {
       key_.push_back(static_cast<std::uint32_t>(s_.chars.size()));
@@ -582,9 +594,10 @@ class PinyinPathSearch::State::PathSets {
     if (inserted) {
       Set set;
       set.position = key_.front();
-      sets_.push_back(std::move(set));
+      sets_.push_back(set);
       final_.push_back(0);
-      queue_.emplace_back(id, std::move(members));
+      queue_.push_back(Queued{id, queued_members_.size(), members.size()});
+      queued_members_.insert(queued_members_.end(), members.begin(), members.end());
     }
     return id;
   }
@@ -595,66 +608,78 @@ class PinyinPathSearch::State::PathSets {
   // set's tails lie after it), the new sets fold in the groups of the sets
   // that their empty pieces lead to.
   std::optional<std::uint32_t> discover(const std::vector<NodeId>& roots) {
-    std::vector<NodeId> members(roots);
-    const std::optional<std::uint32_t> root = set_for(members);
+    queued_members_.clear();
+    queue_.clear();
+    members_.assign(roots.begin(), roots.end());
+    const std::optional<std::uint32_t> root = set_for(members_);
     if (!root) return std::nullopt;
-    std::vector<std::uint32_t> made;
-    std::vector<std::vector<Group>> raw;
+    made_.clear();
+    raw_groups_.clear();
+    raw_offsets_.assign(1, 0);
     while (!queue_.empty()) {
-      auto [id, paths] = std::move(queue_.back());
+      const Queued queued = queue_.back();
       queue_.pop_back();
-      made.push_back(id);
-      raw.emplace_back();
-      if (paths.front() == kEnd) {
-        sets_[id].accepts_empty = true;
+      made_.push_back(queued.id);
+      const auto member = [&](std::size_t i) { return queued_members_[queued.first_member + i]; };
+      if (member(0) == kEnd) {
+        sets_[queued.id].accepts_empty = true;
+        raw_offsets_.push_back(static_cast<std::uint32_t>(raw_groups_.size()));
         continue;
       }
       // Groups in the order of their first path; their tails in rank order.
-      struct Pending {
-        const Node* first;
-        std::vector<NodeId> tails;
-      };
-      std::vector<Pending> pending;
-      for (const NodeId m : paths) {
-        const Node& node = s_.nodes[m];
-        const auto same = [&](const Pending& p) {
-          return p.first->end == node.end && p.first->colon_lead == node.colon_lead && p.first->reading() == node.reading();
+      pending_.clear();
+      path_groups_.clear();
+      for (std::size_t i = 0; i < queued.member_count; ++i) {
+        const Node& node = s_.nodes[member(i)];
+        const auto same = [&](const Node* first) {
+          return first->end == node.end && first->colon_lead == node.colon_lead && first->reading() == node.reading();
         };
-        auto at = std::find_if(pending.begin(), pending.end(), same);
-        if (at == pending.end()) {
-          pending.push_back(Pending{&node, {}});
-          at = pending.end() - 1;
-        }
-        at->tails.push_back(node.tail);
+        const auto at = std::find_if(pending_.begin(), pending_.end(), same);
+        path_groups_.push_back(static_cast<std::uint32_t>(at - pending_.begin()));
+        if (at == pending_.end()) pending_.push_back(&node);
       }
-      for (Pending& p : pending) {
+      tail_offsets_.assign(pending_.size() + 1, 0);
+      for (const std::uint32_t g : path_groups_) ++tail_offsets_[g + 1];
+      for (std::size_t g = 0; g < pending_.size(); ++g) tail_offsets_[g + 1] += tail_offsets_[g];
+      tail_next_.assign(tail_offsets_.begin(), tail_offsets_.end() - 1);
+      tails_.resize(queued.member_count);
+      for (std::size_t i = 0; i < queued.member_count; ++i) tails_[tail_next_[path_groups_[i]]++] = s_.nodes[member(i)].tail;
+      for (std::size_t g = 0; g < pending_.size(); ++g) {
         Group group;
         group.first_symbol = static_cast<std::uint32_t>(symbols_.size());
-        append_piece_symbols(*p.first, symbols_);
+        append_piece_symbols(*pending_[g], symbols_);
         group.symbol_count = static_cast<std::uint32_t>(symbols_.size()) - group.first_symbol;
-        const std::optional<std::uint32_t> to = set_for(p.tails);
+        const std::optional<std::uint32_t> to =
+            set_for(std::span<NodeId>(tails_.data() + tail_offsets_[g], tail_offsets_[g + 1] - tail_offsets_[g]));
         if (!to) return std::nullopt;
         group.to = *to;
-        raw[made.size() - 1].push_back(group);
+        raw_groups_.push_back(group);
       }
+      raw_offsets_.push_back(static_cast<std::uint32_t>(raw_groups_.size()));
     }
-    std::vector<std::size_t> order(made.size());
-    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return sets_[made[a]].position > sets_[made[b]].position; });
-    for (const std::size_t k : order) {
-      Set& set = sets_[made[k]];
-      for (const Group& group : raw[k]) {
+    order_.resize(made_.size());
+    for (std::size_t k = 0; k < order_.size(); ++k) order_[k] = k;
+    std::sort(order_.begin(), order_.end(),
+              [&](std::size_t a, std::size_t b) { return sets_[made_[a]].position > sets_[made_[b]].position; });
+    for (const std::size_t k : order_) {
+      Set& set = sets_[made_[k]];
+      set.first_group = static_cast<std::uint32_t>(groups_.size());
+      for (std::uint32_t r = raw_offsets_[k]; r < raw_offsets_[k + 1]; ++r) {
+        const Group group = raw_groups_[r];
         if (group.symbol_count > 0) {
-          set.groups.push_back(group);
+          groups_.push_back(group);
           continue;
         }
         const Set& after = sets_[group.to];
         if (!final_[group.to]) fail_fatal("pinyin path sets", "an empty piece leads to a set not folded yet");
         set.accepts_empty = set.accepts_empty || after.accepts_empty;
-        set.groups.insert(set.groups.end(), after.groups.begin(), after.groups.end());
+        for (std::uint32_t g = after.first_group; g < after.first_group + after.group_count; ++g) {
+          const Group copied = groups_[g];
+          groups_.push_back(copied);
+        }
       }
-      final_[made[k]] = 1;
+      set.group_count = static_cast<std::uint32_t>(groups_.size()) - set.first_group;
+      final_[made_[k]] = 1;
     }
     return root;
   }
@@ -667,14 +692,14 @@ class PinyinPathSearch::State::PathSets {
     ++round_;
     stamp_[root] = round_;
     for (std::size_t i = 0; i < reached_.size(); ++i) {
-      for (const Group& group : sets_[reached_[i]].groups) {
+      for (const Group& group : groups(sets_[reached_[i]])) {
         if (stamp_[group.to] == round_) continue;
         stamp_[group.to] = round_;
         reached_.push_back(group.to);
       }
     }
     const Set& top = sets_[root];
-    if (top.groups.empty()) {
+    if (top.group_count == 0) {
       return ReadingLattice{expect_valid(Lattice::from_edges(1, 0, 0, {}), "valid empty reading lattice"), false};
     }
     std::sort(reached_.begin(), reached_.end(), [&](std::uint32_t a, std::uint32_t b) {
@@ -688,7 +713,7 @@ class PinyinPathSearch::State::PathSets {
     std::vector<Arc> arcs;
     for (const std::uint32_t id : reached_) {
       const Set& set = sets_[id];
-      if (set.groups.empty()) {
+      if (set.group_count == 0) {
         node_of_[id] = kTop;  // the end
         continue;
       }
@@ -702,9 +727,9 @@ class PinyinPathSearch::State::PathSets {
         }
         arcs.push_back(Arc{kTop + 1, dst, symbols_[group.first_symbol]});  // from the set's node, set below
       };
-      for (const Group& group : set.groups) {
+      for (const Group& group : groups(set)) {
         const Set& after = sets_[group.to];
-        if (!after.groups.empty()) chain(group, node_of_[group.to]);
+        if (after.group_count != 0) chain(group, node_of_[group.to]);
         if (after.accepts_empty) chain(group, kTop);
       }
       node_of_[id] = --free_id;
@@ -728,7 +753,21 @@ class PinyinPathSearch::State::PathSets {
   std::vector<Set> sets_;
   std::vector<std::uint8_t> final_;
   std::vector<std::uint32_t> symbols_;
-  std::vector<std::pair<std::uint32_t, std::vector<NodeId>>> queue_;
+  std::vector<Group> groups_;
+  // discover's buffers: the sets queued and their members, the sets made,
+  // their groups before folding, and the grouping of one set's paths.
+  std::vector<Queued> queue_;
+  std::vector<NodeId> queued_members_;
+  std::vector<NodeId> members_;
+  std::vector<std::uint32_t> made_;
+  std::vector<Group> raw_groups_;
+  std::vector<std::uint32_t> raw_offsets_;
+  std::vector<std::size_t> order_;
+  std::vector<const Node*> pending_;
+  std::vector<std::uint32_t> path_groups_;
+  std::vector<std::uint32_t> tail_offsets_;
+  std::vector<std::uint32_t> tail_next_;
+  std::vector<NodeId> tails_;
   std::vector<std::uint32_t> key_;
   std::uint64_t looked_ = 0;
   std::vector<std::uint32_t> reached_;
