@@ -1,7 +1,10 @@
 #include "ja/query.hpp"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
+
+#include "common/interrupt.hpp"
 
 #include "common/fatal_error.hpp"
 #include "core/string_distance.hpp"
@@ -65,6 +68,144 @@ class SeenUnitLists {
   std::string key_;
 };
 
+// Adds the paths of one search to a builder one at a time, as add_path of
+// SegmentedLattice adds each: its segments' units (a segment with an
+// unsupported character skipping the path), then their steps (a kana without
+// a row skipping it) into the builder's trie of step prefixes. A path that
+// begins with the segments of the last path added (the same segments, as
+// paths of one search share them) reaches the trie node after their steps
+// without reading them again: the walk goes on from the last boundary
+// between those segments that no step crosses or looks across, so the units
+// and steps read for each path are about those after where it leaves the
+// path before it. Adding a unit list that was added before adds nothing,
+// so no list is kept to tell repeats apart.
+class PathByPath {
+ public:
+  explicit PathByPath(RomajiLatticeBuilder& builder) : builder_(builder) {}
+
+  std::expected<void, JaLatticeError> add(const detail::DictionaryPathNode* head) {
+    // The segments shared with the last path added, with their links.
+    links_.clear();
+    const detail::DictionaryPathNode* mine = first_segment(head);
+    while (mine != nullptr && links_.size() < last_segments_.size() &&
+           mine->segment == last_segments_[links_.size()]) {
+      links_.push_back(mine);
+      mine = next_segment(mine);
+    }
+    const std::size_t shared = links_.size();
+    // At least one segment is read again (so that the last step is taken
+    // as the last), from a boundary whose trie node is known.
+    std::size_t from = mine == nullptr && shared > 0 ? shared - 1 : shared;
+    while (from > 0 && nodes_[from] == RomajiLatticeBuilder::kNoTrieNode) --from;
+    auto added = add_from(from, from < shared ? links_[from] : mine);
+    if (added && *added == Added::NoStep) added = add_from(0, first_segment(head));
+    if (!added) return std::unexpected(std::move(added.error()));
+    return {};
+  }
+
+ private:
+  // The units of one segment, read once.
+  struct SegmentUnits {
+    bool supported = false;
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+  };
+
+  static const detail::DictionaryPathNode* first_segment(const detail::DictionaryPathNode* node) {
+    while (node != nullptr && node->segment == nullptr) node = node->next;
+    return node;
+  }
+  static const detail::DictionaryPathNode* next_segment(const detail::DictionaryPathNode* node) {
+    return first_segment(node->next);
+  }
+
+  const SegmentUnits& units_of(const DictionaryReadingSegment* segment) {
+    auto [at, inserted] = segment_units_.try_emplace(segment);
+    if (inserted) {
+      const std::size_t before = unit_pool_.size();
+      const auto mode = segment->direct ? RomajiSegmentMode::Direct : RomajiSegmentMode::Reading;
+      if (auto ok = append_segments(segment->reading, mode, unit_pool_); ok) {
+        at->second = SegmentUnits{true, static_cast<std::uint32_t>(before),
+                                  static_cast<std::uint32_t>(unit_pool_.size() - before)};
+      } else {
+        unsupported_.emplace(segment, std::move(ok.error()));
+      }
+    }
+    return at->second;
+  }
+
+  enum class Added { Added, Skipped, NoStep };
+
+  // Adds the path whose segments from index `from` on start at `link`,
+  // going on from the trie node the last path added reached before that
+  // segment. NoStep, with nothing added, when those segments give no step
+  // and `from` is not 0.
+  std::expected<Added, JaLatticeError> add_from(std::size_t from, const detail::DictionaryPathNode* link) {
+    units_.clear();
+    boundaries_.clear();
+    segments_.clear();
+    for (; link != nullptr; link = next_segment(link)) {
+      segments_.push_back(link->segment);
+      const SegmentUnits& read = units_of(link->segment);
+      if (!read.supported) {
+        const JaLatticeError& error = unsupported_.at(link->segment);
+        if (error.kind == JaLatticeError::Kind::UnsupportedCharacter) return Added::Skipped;
+        return std::unexpected(error);
+      }
+      units_.insert(units_.end(), unit_pool_.begin() + read.first, unit_pool_.begin() + read.first + read.count);
+      // A boundary that no step crosses or looks across ends a piece (the
+      // one at `from` is such a boundary).
+      const bool clean = units_.empty() || !looks_ahead(units_.back());
+      boundaries_.push_back(clean ? units_.size() : kNotClean);
+    }
+    const std::size_t segments = from + boundaries_.size();
+    piece_ends_.clear();
+    for (std::size_t k = 0; k + 1 < boundaries_.size(); ++k) {
+      if (boundaries_[k] != kNotClean) piece_ends_.push_back(boundaries_[k]);
+    }
+    piece_ends_.push_back(units_.size());
+    const std::uint32_t start = from == 0 ? RomajiLatticeBuilder::kTrieRoot : nodes_[from];
+    auto added = builder_.add_pieces_from(start, units_, piece_ends_, piece_nodes_);
+    if (!added) {
+      if (added.error().kind == JaLatticeError::Kind::MissingRomajiVariant) return Added::Skipped;
+      return std::unexpected(std::move(added.error()));
+    }
+    if (!*added) return Added::NoStep;
+    // The trie node before each segment of this path: those up to `from`
+    // are the last path's, whose segments this one shares.
+    nodes_.resize(segments + 1);
+    std::size_t piece = 0;
+    for (std::size_t k = 0; k + 1 < boundaries_.size(); ++k) {
+      nodes_[from + k + 1] = boundaries_[k] != kNotClean ? piece_nodes_[piece++] : RomajiLatticeBuilder::kNoTrieNode;
+    }
+    nodes_[segments] = RomajiLatticeBuilder::kNoTrieNode;
+    nodes_[0] = RomajiLatticeBuilder::kTrieRoot;
+    last_segments_.resize(from);
+    last_segments_.insert(last_segments_.end(), segments_.begin(), segments_.end());
+    return Added::Added;
+  }
+
+  static bool looks_ahead(const Unit& last) { return last.is_kana("っ") || last.kind == Unit::Kind::Ascii; }
+
+  static constexpr std::size_t kNotClean = SIZE_MAX;
+
+  RomajiLatticeBuilder& builder_;
+  std::unordered_map<const DictionaryReadingSegment*, SegmentUnits> segment_units_;
+  std::unordered_map<const DictionaryReadingSegment*, JaLatticeError> unsupported_;
+  std::vector<Unit> unit_pool_;
+  // The segments of the last path added, and the trie node before each
+  // of them
+  // (kNoTrieNode where a step crosses or looks across the boundary).
+  std::vector<const DictionaryReadingSegment*> last_segments_;
+  std::vector<std::uint32_t> nodes_{RomajiLatticeBuilder::kTrieRoot};
+  std::vector<const DictionaryReadingSegment*> segments_;
+  std::vector<const detail::DictionaryPathNode*> links_;
+  std::vector<Unit> units_;
+  std::vector<std::size_t> boundaries_;
+  std::vector<std::size_t> piece_ends_;
+  std::vector<std::uint32_t> piece_nodes_;
+};
+
 // Builds one lattice from segmented inputs added one by one, so that the
 // inputs of many dictionary paths never exist all at once.
 class SegmentedLattice {
@@ -85,10 +226,15 @@ class SegmentedLattice {
 
   // The paths of one search, from their shared segments where that reads
   // them as add_path would.
-  std::expected<void, JaLatticeError> add_paths(const KeptPaths& paths, SharedSegmentReader* = nullptr) {
-    if (paths.size() > 1 && add_paths_by_shared_segments(builder_, paths, SharedPathReading{})) return {};
+  std::expected<void, JaLatticeError> add_paths(const KeptPaths& paths, SharedSegmentReader* = nullptr,
+                                               std::uint64_t grouping_budget = kSharedGroupingBudget) {
+    if (paths.size() > 1 && add_paths_by_shared_segments(builder_, paths, SharedPathReading{}, grouping_budget)) {
+      return {};
+    }
+    PathByPath one_by_one(builder_);
     for (std::size_t i = 0; i < paths.size(); ++i) {
-      if (auto ok = add_path(paths.path(i)); !ok) return ok;
+      poll_interrupt();
+      if (auto ok = one_by_one.add(paths.head(i)); !ok) return ok;
     }
     return {};
   }
@@ -383,10 +529,11 @@ std::expected<void, JaLatticeError> extend_supported_dictionary_paths(std::set<s
   return {};
 }
 
-std::expected<std::optional<Lattice>, JaLatticeError> lattice_from_dictionary_reading_paths(const KeptPaths& paths) {
+std::expected<std::optional<Lattice>, JaLatticeError> lattice_from_dictionary_reading_paths(
+    const KeptPaths& paths, std::uint64_t grouping_budget) {
   if (paths.empty()) return std::optional<Lattice>();
   SegmentedLattice lattice;
-  if (auto ok = lattice.add_paths(paths); !ok) return std::unexpected(ok.error());
+  if (auto ok = lattice.add_paths(paths, nullptr, grouping_budget); !ok) return std::unexpected(ok.error());
   return std::move(lattice).finish();
 }
 
@@ -458,8 +605,15 @@ std::expected<ReadingLattice, JaLatticeError> romaji_set_lattice(std::string_vie
 
 std::expected<ReadingLattice, JaLatticeError> unidic_or_direct_romaji_lattice(
     std::string_view text, const UnidicReadingIndex& index, const DictionaryOptions& options) {
+  return unidic_or_direct_romaji_lattice(text, index, options, SpanLatticeForm::Reduced);
+}
+
+std::expected<ReadingLattice, JaLatticeError> unidic_or_direct_romaji_lattice(std::string_view text,
+                                                                             const UnidicReadingIndex& index,
+                                                                             const DictionaryOptions& options,
+                                                                             SpanLatticeForm form) {
   return romaji_set_lattice(
-      text, index, options, SpanLatticeForm::Reduced,
+      text, index, options, form,
       [&](bool include_direct) { return dictionary_paths(index, text, options, include_direct); },
       no_shared_grouping);
 }

@@ -25,6 +25,7 @@
 #include "core/lattice_similarity.hpp"
 #include "ja/ja_lattice_error.hpp"
 #include "ja/segmentation.hpp"
+#include "ja/shared_path_lattice.hpp"
 
 namespace orvel::ja {
 
@@ -78,12 +79,20 @@ std::expected<std::vector<std::string>, JaLatticeError> unidic_or_direct_romaji_
 std::expected<ReadingLattice, JaLatticeError> unidic_or_direct_romaji_lattice(
     std::string_view text, const UnidicReadingIndex& index, const DictionaryOptions& options);
 
-// How far the reading sets of a SpanRomajiReader are shrunk: Reduced as
-// unidic_or_direct_romaji_lattice gives them (node counts, and the cell limit
-// of a lattice distance, follow that form); Built spells the same strings on
-// the nodes the builder made, not reduced at all, for a search that reads the
-// strings alone and merges what its spans share itself.
+// How far a reading set is shrunk: Reduced as unidic_or_direct_romaji_lattice
+// gives it (node counts, and the cell limit of a lattice distance, follow
+// that form); Built spells the same strings on the nodes the builder made,
+// not reduced at all, for a caller that reads the strings alone (a
+// similarity of one pair, or a span search that merges what its spans share
+// itself).
 enum class SpanLatticeForm { Reduced, Built };
+
+// unidic_or_direct_romaji_lattice in the given form: the same strings and
+// the same error.
+std::expected<ReadingLattice, JaLatticeError> unidic_or_direct_romaji_lattice(std::string_view text,
+                                                                             const UnidicReadingIndex& index,
+                                                                             const DictionaryOptions& options,
+                                                                             SpanLatticeForm form);
 
 // unidic_or_direct_romaji_lattice of the spans of one text, for a best-span
 // search: read(start, end) spells the strings of that of the chars
@@ -149,8 +158,11 @@ std::expected<void, JaLatticeError> extend_supported_dictionary_paths(std::set<s
 // The lattice of dictionary paths, each read as its segments' readings (Direct
 // mode for direct segments); none for no paths or when every path is skipped.
 // Reduced (reduce_reading_lattice): it spells the builder's strings with
-// nodes that grow with the text rather than with the number of paths.
-std::expected<std::optional<Lattice>, JaLatticeError> lattice_from_dictionary_reading_paths(const KeptPaths& paths);
+// nodes that grow with the text rather than with the number of paths. The
+// paths are read from their shared segments (add_paths_by_shared_segments,
+// within `grouping_budget`) or, where that gives way, one at a time.
+std::expected<std::optional<Lattice>, JaLatticeError> lattice_from_dictionary_reading_paths(
+    const KeptPaths& paths, std::uint64_t grouping_budget = kSharedGroupingBudget);
 
 // True when the text holds a character 0-9, A-Z or a-z (fullwidth forms do not
 // count).

@@ -278,13 +278,44 @@ std::uint32_t RomajiLatticeBuilder::step_id(const Step& step) {
   return step_ids_.intern(step_key_).first;
 }
 
-void RomajiLatticeBuilder::add_shared_steps() {
+std::expected<bool, JaLatticeError> RomajiLatticeBuilder::add_pieces_from(std::uint32_t from,
+                                                                         std::span<const Unit> units,
+                                                                         std::span<const std::size_t> piece_ends,
+                                                                         std::vector<std::uint32_t>& piece_nodes) {
+  clear_steps();
+  piece_steps_.clear();
+  std::size_t begin = 0;
+  for (const std::size_t end : piece_ends) {
+    if (auto ok = for_each_romaji_step(units.subspan(begin, end - begin), StepSink{*this}); !ok) {
+      return std::unexpected(std::move(ok.error()));
+    }
+    piece_steps_.push_back(steps_.size());
+    begin = end;
+  }
+  if (steps_.empty() && from != kTrieRoot) return false;
+  piece_nodes.assign(piece_steps_.size(), kNoTrieNode);
+  if (steps_.empty()) {
+    has_empty_reading_ = true;
+    return true;
+  }
+  has_nonempty_reading_ = true;
+  // A piece whose steps end the list has no node after them.
+  std::size_t marked = piece_steps_.size();
+  while (marked > 0 && piece_steps_[marked - 1] == steps_.size()) --marked;
+  add_shared_steps_from(from, std::span(piece_steps_.data(), marked), piece_nodes.data());
+  return true;
+}
+
+void RomajiLatticeBuilder::add_shared_steps_from(std::uint32_t from, std::span<const std::size_t> marks,
+                                                 std::uint32_t* nodes) {
   if (trie_offsets_.empty()) {
     trie_offsets_.assign({0, 1});
     trie_states_.assign(1, FrontierState{0, LastVowel::None});
   }
-  std::uint32_t at = 0;
+  std::uint32_t at = from;
+  std::size_t mark = 0;
   for (std::size_t s = 0; s < steps_.size(); ++s) {
+    while (mark < marks.size() && marks[mark] == s) nodes[mark++] = at;
     const bool last = s + 1 == steps_.size();
     const std::uint32_t id = step_id(steps_[s]);
     // Trie nodes and distinct steps stay far below 2^31: each needs at least

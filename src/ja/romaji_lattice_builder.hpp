@@ -51,6 +51,25 @@ class RomajiLatticeBuilder {
   std::expected<bool, JaLatticeError> add_units_within(std::span<const Unit> units, std::uint64_t max_paths,
                                                        std::uint64_t max_symbols);
 
+  // Prefix sharing only: the unit lists added share a trie of their steps,
+  // whose nodes stand for step prefixes; kTrieRoot is the empty prefix.
+  static constexpr std::uint32_t kTrieRoot = 0;
+  // add_units for a unit list whose first steps were those of a list added
+  // before, up to trie node `from`, given the units after them (`units`),
+  // cut into pieces that end at `piece_ends` (ascending offsets into
+  // `units`, the last one its size): the steps of each piece are those it
+  // has within the whole list, so no unit before the end of a piece may
+  // look at the unit after it (a small tsu, or an ASCII character). Sets
+  // piece_nodes[k] to the trie node after the steps of pieces 0..k, or
+  // kNoTrieNode where those are all of the list's steps. Adds exactly what
+  // add_units of the whole list adds. False, with nothing added, when the
+  // units give no step and `from` is not the root (the caller then adds the
+  // whole list); MissingRomajiVariant as add_units.
+  static constexpr std::uint32_t kNoTrieNode = UINT32_MAX;
+  std::expected<bool, JaLatticeError> add_pieces_from(std::uint32_t from, std::span<const Unit> units,
+                                                      std::span<const std::size_t> piece_ends,
+                                                      std::vector<std::uint32_t>& piece_nodes);
+
   // Adds a lattice built elsewhere: its node 0 becomes the start, its last
   // node the end and every other node a new node. Every arc ascends, and the
   // graph spells at least one string, none of them empty.
@@ -105,7 +124,10 @@ class RomajiLatticeBuilder {
   // One step from `frontier`: its chains into new vowel nodes, whose states
   // are returned, or into the end for the last step.
   Frontier add_step(std::span<const FrontierState> frontier, const Step& step, bool last);
-  void add_shared_steps();
+  void add_shared_steps() { add_shared_steps_from(kTrieRoot, {}, nullptr); }
+  // The steps of steps_ from trie node `from`; marks[k] (ascending step
+  // counts) gets the trie node after that many steps in nodes[k].
+  void add_shared_steps_from(std::uint32_t from, std::span<const std::size_t> marks, std::uint32_t* nodes);
   std::uint32_t step_id(const Step& step);
   // Calls f(from_node, symbols, symbol_count, last_vowel_after) for each
   // alternative of `step` from each node of `frontier`, frontier-major and
@@ -130,6 +152,7 @@ class RomajiLatticeBuilder {
   std::vector<Step> steps_;
   std::vector<Variant> variants_;
   std::vector<std::uint32_t> symbols_;
+  std::vector<std::size_t> piece_steps_;
 
   // Prefix sharing: the distinct steps seen, the trie of step sequences
   // (child of (node, step, last) -> node), each node's frontier (a range

@@ -4,6 +4,7 @@
 #include <limits>
 #include <set>
 
+#include "common/interrupt.hpp"
 #include "ja/romaji_expansion.hpp"
 #include "ja/unidic_indexed_payload.hpp"
 #include "ja/unidic_reading_index.hpp"
@@ -271,7 +272,10 @@ class SuffixSegmenter::Search {
   }
 
   std::expected<Entry, UnidicArtifactPayloadError> kept_from(std::size_t from) {
-    while (!error_ && v_ > from) step(v_ - 1);
+    while (!error_ && v_ > from) {
+      poll_interrupt();
+      step(v_ - 1);
+    }
     if (error_) return std::unexpected(*error_);
     return entry(from);
   }

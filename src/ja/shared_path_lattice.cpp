@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/interrupt.hpp"
 #include "ja/romaji_expansion.hpp"
 #include "ja/romaji_steps.hpp"
 #include "ja/romaji_table.hpp"
@@ -206,6 +207,7 @@ class SharedPathLattice {
     if (spent_) return {Outcome::Spent};
     if (!root) return {Outcome::Fails};
     for (std::size_t next = known; next < sets_.size(); ++next) {
+      poll_interrupt();
       if (!expand(static_cast<std::uint32_t>(next))) sets_[next].failed = true;
       if (spent_) return {Outcome::Spent};
     }

@@ -24,6 +24,11 @@ std::expected<ReadingLattice, JapaneseFront::ReadingError> JapaneseFront::readin
   return ja::unidic_or_direct_romaji_lattice(text, index, options);
 }
 
+std::expected<ReadingLattice, JapaneseFront::ReadingError> JapaneseFront::pair_readings(
+    std::string_view text, const Index& index, const DictionaryOptions& options) {
+  return ja::unidic_or_direct_romaji_lattice(text, index, options, ja::SpanLatticeForm::Built);
+}
+
 std::expected<Lattice, ChineseFront::ReadingError> ChineseFront::lattice(std::string_view text, const Index& index,
                                                                          const DictionaryOptions& options) {
   return zh::zh_or_direct_lattice(text, index, options);
@@ -64,12 +69,23 @@ auto with_lattices(DictionaryCall<Front> call, std::string_view left, std::strin
 // The best similarity of the two texts' readings; when `worthless(bound)`
 // says a value up to the bound their lengths allow is reported as nothing
 // anyway, that bound stands for the value.
+// The reading set of one text of a pair: the front's pair_readings where it
+// has one.
+template <class Front>
+auto pair_readings(DictionaryCall<Front> call, std::string_view text) {
+  if constexpr (requires { Front::pair_readings(text, call.index, call.options); }) {
+    return Front::pair_readings(text, call.index, call.options);
+  } else {
+    return Front::readings(text, call.index, call.options);
+  }
+}
+
 template <class Front, class Worthless>
 DictionaryResult<Front, double> best_similarity(DictionaryCall<Front> call, std::string_view left,
                                                 std::string_view right, Worthless worthless) {
-  auto l = Front::readings(left, call.index, call.options);
+  auto l = pair_readings(call, left);
   if (!l) return std::unexpected(reading_error<Front>(std::move(l.error())));
-  auto r = Front::readings(right, call.index, call.options);
+  auto r = pair_readings(call, right);
   if (!r) return std::unexpected(reading_error<Front>(std::move(r.error())));
   if (!(l->contains_empty() && r->contains_empty())) {
     const auto a = string_lengths(l->lattice);

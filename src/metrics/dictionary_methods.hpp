@@ -50,6 +50,11 @@ struct JapaneseFront {
                                                       const DictionaryOptions& options);
   static std::expected<ReadingLattice, ReadingError> readings(std::string_view text, const Index& index,
                                                               const DictionaryOptions& options);
+  // The strings of readings, with its error, on the nodes they were built on
+  // (not reduced): for the similarity of one pair, which reads the strings
+  // alone.
+  static std::expected<ReadingLattice, ReadingError> pair_readings(std::string_view text, const Index& index,
+                                                                   const DictionaryOptions& options);
 };
 
 // The Chinese reading front: zh_or_direct_lattice, and the strings of

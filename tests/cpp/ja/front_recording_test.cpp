@@ -10,13 +10,17 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../support/front_recording.hpp"
+#include "../support/lattice_strings.hpp"
 #include "bundle/bundle_loader.hpp"
 #include "bundle/payload_loading.hpp"
 #include "ja/query.hpp"
+#include "ja/romaji_lattice_builder.hpp"
 #include "ja/romaji_expansion.hpp"
 #include "ja/romaji_segment.hpp"
 #include "ja/unidic_indexed_payload.hpp"
@@ -392,6 +396,123 @@ TEST(JaFrontRecording, SmallIndexBothForms) {
   auto indexed = UnidicReadingIndex::from_indexed_owned_bytes(unidic_indexed_payload_bytes(map));
   ASSERT_TRUE(indexed.has_value());
   check("ja-small", *indexed);
+}
+
+// The number of start-to-end strings of a lattice, up to `cap` (cap + 1 for
+// more).
+std::uint64_t string_count(const Lattice& lattice, std::uint64_t cap) {
+  std::vector<std::uint64_t> count(lattice.node_count(), 0);
+  count[lattice.start()] = 1;
+  for (std::uint64_t node = 0; node < lattice.node_count(); ++node) {
+    for (const ArcEnd& next : lattice.outgoing_ends(node)) {
+      count[next.node] = std::min(cap + 1, count[next.node] + count[node]);
+    }
+  }
+  return count[lattice.end()];
+}
+
+// The reading set on the builder's nodes (for the similarity of one pair)
+// spells the strings of the reduced one, with the same error.
+TEST(JaFrontRecording, BuiltReadingSetsSpellTheReducedOnes) {
+  const auto index = bundle_index("ja-unidic");
+  ASSERT_TRUE(index.has_value());
+  const auto cases = test_support::read_recording(test_support::recording_path("ja-unidic"));
+  int compared = 0;
+  for (const RecordedCase& c : cases) {
+    const DictionaryOptions o = option_set(c.option_set);
+    auto reduced = unidic_or_direct_romaji_lattice(c.text, *index, o);
+    auto built = unidic_or_direct_romaji_lattice(c.text, *index, o, SpanLatticeForm::Built);
+    ASSERT_EQ(reduced.has_value(), built.has_value()) << c.text;
+    if (!reduced) {
+      EXPECT_EQ(reduced.error(), built.error()) << c.text;
+      continue;
+    }
+    EXPECT_EQ(reduced->also_empty, built->also_empty) << c.text;
+    if (string_count(reduced->lattice, 20000) > 20000) continue;
+    ++compared;
+    EXPECT_EQ(test_support::spelt_strings<std::set<std::string>>(reduced->lattice),
+              test_support::spelt_strings<std::set<std::string>>(built->lattice))
+        << c.text << " option set " << c.option_set;
+  }
+  EXPECT_GT(compared, static_cast<int>(cases.size()) / 2);
+}
+
+// The lattice of dictionary paths as SegmentedLattice reads them one at a
+// time: each path's units, a path with an unsupported character or a kana
+// without a row skipped, a unit list seen before passed over.
+std::expected<std::optional<Lattice>, JaLatticeError> paths_one_at_a_time(const KeptPaths& paths) {
+  RomajiLatticeBuilder builder(true);
+  std::set<std::vector<Unit>, bool (*)(const std::vector<Unit>&, const std::vector<Unit>&)> seen(
+      [](const std::vector<Unit>& a, const std::vector<Unit>& b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](const Unit& x, const Unit& y) {
+          return std::tie(x.kind, x.text) < std::tie(y.kind, y.text);
+        });
+      });
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    std::vector<Unit> units;
+    std::optional<JaLatticeError> failed;
+    paths.path(i).for_each_segment([&](const DictionaryReadingSegment& segment) {
+      if (failed) return;
+      auto ok = append_segments(segment.reading, segment.direct ? RomajiSegmentMode::Direct : RomajiSegmentMode::Reading,
+                                units);
+      if (!ok) failed = ok.error();
+    });
+    if (failed) {
+      if (failed->kind == JaLatticeError::Kind::UnsupportedCharacter) continue;
+      return std::unexpected(*failed);
+    }
+    if (!seen.insert(units).second) continue;
+    if (auto ok = builder.add_units(units); !ok) {
+      if (ok.error().kind == JaLatticeError::Kind::MissingRomajiVariant) continue;
+      return std::unexpected(ok.error());
+    }
+  }
+  if (builder.empty()) return std::optional<Lattice>();
+  auto lattice = std::move(builder).into_reduced_lattice();
+  if (!lattice) return std::unexpected(lattice.error());
+  return std::optional<Lattice>(std::move(*lattice));
+}
+
+// Reading the paths one at a time from where each leaves the one before
+// gives the lattice of reading each path whole, node for node.
+void expect_paths_one_at_a_time(const UnidicReadingIndex& index, const std::vector<RecordedCase>& cases,
+                                int& compared) {
+  for (const RecordedCase& c : cases) {
+    const DictionaryOptions o = option_set(c.option_set);
+    for (const bool include_direct : {false, true}) {
+      auto paths = kept_reading_paths(index, c.text, o, include_direct);
+      if (!paths || paths->size() < 2) continue;
+      ++compared;
+      auto expected = paths_one_at_a_time(*paths);
+      auto read = lattice_from_dictionary_reading_paths(*paths, 0);
+      ASSERT_EQ(expected.has_value(), read.has_value()) << c.text;
+      if (!expected) {
+        EXPECT_EQ(expected.error(), read.error()) << c.text;
+        continue;
+      }
+      ASSERT_EQ(expected->has_value(), read->has_value()) << c.text;
+      if (!*expected) continue;
+      EXPECT_EQ((*expected)->node_count(), (*read)->node_count()) << c.text << " direct " << include_direct;
+      EXPECT_EQ((*expected)->arcs(), (*read)->arcs()) << c.text << " direct " << include_direct;
+    }
+  }
+}
+
+TEST(JaFrontRecording, PathsOneAtATimeFromWhereTheyLeaveTheLastOne) {
+  const auto index = bundle_index("ja-unidic");
+  ASSERT_TRUE(index.has_value());
+  std::vector<RecordedCase> cases = test_support::read_recording(test_support::recording_path("ja-unidic"));
+  // Long texts, whose paths share all but their last segments.
+  for (const std::string& sentence : {std::string("今日は東京で友達と映画を見に行きました。"), kSentences.back()}) {
+    std::string text;
+    while (text::count_scalars(text) < 1200) text += sentence;
+    cases.push_back(RecordedCase{text, 0, 0, {}});
+  }
+  int compared = 0;
+  expect_paths_one_at_a_time(*index, cases, compared);
+  const UnidicReadingIndex small = small_index();
+  expect_paths_one_at_a_time(small, small_cases(), compared);
+  EXPECT_GT(compared, 3000);
 }
 
 TEST(JaFrontRecording, DISABLED_Write) {
