@@ -83,23 +83,26 @@ class PathByPath {
  public:
   explicit PathByPath(RomajiLatticeBuilder& builder) : builder_(builder) {}
 
-  std::expected<void, JaLatticeError> add(const detail::DictionaryPathNode* head) {
-    // The segments shared with the last path added, with their links.
-    links_.clear();
-    const detail::DictionaryPathNode* mine = first_segment(head);
-    while (mine != nullptr && links_.size() < last_segments_.size() &&
-           mine->segment == last_segments_[links_.size()]) {
-      links_.push_back(mine);
-      mine = next_segment(mine);
+  // Adds the paths in their order.
+  std::expected<void, JaLatticeError> add_all(const KeptPaths& paths) {
+    plan(paths);
+    bool last_added = false;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      poll_interrupt();
+      std::expected<Added, JaLatticeError> added = Added::NoStep;
+      // Where the path before was the last one added, the walk goes on from
+      // the boundary planned, if the trie node there is known.
+      const std::size_t from = plans_[i].from;
+      if (i > 0 && last_added && plans_[i].link != nullptr && from < nodes_.size() &&
+          (from == 0 || nodes_[from] != RomajiLatticeBuilder::kNoTrieNode)) {
+        added = add_from(from, plans_[i].link);
+        if (added && *added == Added::NoStep) added = add_from(0, first_segment(paths.head(i)));
+      } else {
+        added = add(paths.head(i));
+      }
+      if (!added) return std::unexpected(std::move(added.error()));
+      last_added = *added == Added::Added;
     }
-    const std::size_t shared = links_.size();
-    // At least one segment is read again (so that the last step is taken
-    // as the last), from a boundary whose trie node is known.
-    std::size_t from = mine == nullptr && shared > 0 ? shared - 1 : shared;
-    while (from > 0 && nodes_[from] == RomajiLatticeBuilder::kNoTrieNode) --from;
-    auto added = add_from(from, from < shared ? links_[from] : mine);
-    if (added && *added == Added::NoStep) added = add_from(0, first_segment(head));
-    if (!added) return std::unexpected(std::move(added.error()));
     return {};
   }
 
@@ -135,6 +138,81 @@ class PathByPath {
   }
 
   enum class Added { Added, Skipped, NoStep };
+
+  // Where path i leaves the path before it: the last boundary before its
+  // last segment, among those the two share, that no step crosses or looks
+  // across, and its link there (none where the path has no segment).
+  struct Plan {
+    std::size_t from = 0;
+    const detail::DictionaryPathNode* link = nullptr;
+  };
+
+  // The plans of all paths, found by walking every path a segment at a
+  // time together: paths of one search mostly stand at the same places at
+  // once, whose links lie side by side in one block, rather than each path
+  // walked on its own through a block per segment.
+  void plan(const KeptPaths& paths) {
+    const std::size_t m = paths.size();
+    plans_.assign(m, Plan{});
+    at_.resize(m);
+    looks_ahead_.assign(m, false);
+    active_.clear();
+    for (std::size_t i = 0; i < m; ++i) at_[i] = first_segment(paths.head(i));
+    // Pair i (with path i - 1) walks while their segments agree.
+    for (std::size_t i = 1; i < m; ++i) active_.push_back(static_cast<std::uint32_t>(i));
+    const DictionaryReadingSegment* cached = nullptr;
+    SegmentUnits cached_units;
+    const auto read = [&](const DictionaryReadingSegment* segment) -> const SegmentUnits& {
+      if (segment != cached) {
+        cached = segment;
+        cached_units = units_of(segment);
+      }
+      return cached_units;
+    };
+    for (std::size_t depth = 0; !active_.empty(); ++depth) {
+      poll_interrupt();
+      std::size_t kept = 0;
+      for (const std::uint32_t i : active_) {
+        const detail::DictionaryPathNode* mine = at_[i];
+        const detail::DictionaryPathNode* theirs = at_[i - 1];
+        if (mine == nullptr) continue;
+        if (!looks_ahead_[i]) plans_[i] = Plan{depth, mine};
+        if (theirs == nullptr || theirs->segment != mine->segment) continue;
+        const SegmentUnits& units = read(mine->segment);
+        if (!units.supported) continue;
+        if (units.count > 0) looks_ahead_[i] = looks_ahead(unit_pool_[units.first + units.count - 1]);
+        active_[kept++] = i;
+      }
+      active_.resize(kept);
+      // Every path of a pair still walking, and the path after the last
+      // one, steps on; the others are left where they stand.
+      for (std::size_t k = 0; k < active_.size(); ++k) {
+        const std::uint32_t i = active_[k];
+        if (k == 0 || active_[k - 1] != i - 1) at_[i - 1] = next_segment(at_[i - 1]);
+        at_[i] = next_segment(at_[i]);
+      }
+    }
+  }
+
+  // Adds the path from where it leaves the last path added, found by
+  // walking it along that path's segments.
+  std::expected<Added, JaLatticeError> add(const detail::DictionaryPathNode* head) {
+    links_.clear();
+    const detail::DictionaryPathNode* mine = first_segment(head);
+    while (mine != nullptr && links_.size() < last_segments_.size() &&
+           mine->segment == last_segments_[links_.size()]) {
+      links_.push_back(mine);
+      mine = next_segment(mine);
+    }
+    const std::size_t shared = links_.size();
+    // At least one segment is read again (so that the last step is taken
+    // as the last), from a boundary whose trie node is known.
+    std::size_t from = mine == nullptr && shared > 0 ? shared - 1 : shared;
+    while (from > 0 && nodes_[from] == RomajiLatticeBuilder::kNoTrieNode) --from;
+    auto added = add_from(from, from < shared ? links_[from] : mine);
+    if (added && *added == Added::NoStep) added = add_from(0, first_segment(head));
+    return added;
+  }
 
   // Adds the path whose segments from index `from` on start at `link`,
   // going on from the trie node the last path added reached before that
@@ -204,6 +282,10 @@ class PathByPath {
   std::vector<std::size_t> boundaries_;
   std::vector<std::size_t> piece_ends_;
   std::vector<std::uint32_t> piece_nodes_;
+  std::vector<Plan> plans_;
+  std::vector<const detail::DictionaryPathNode*> at_;
+  std::vector<bool> looks_ahead_;
+  std::vector<std::uint32_t> active_;
 };
 
 // Builds one lattice from segmented inputs added one by one, so that the
@@ -232,11 +314,7 @@ class SegmentedLattice {
       return {};
     }
     PathByPath one_by_one(builder_);
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-      poll_interrupt();
-      if (auto ok = one_by_one.add(paths.head(i)); !ok) return ok;
-    }
-    return {};
+    return one_by_one.add_all(paths);
   }
 
   bool empty() const { return builder_.empty(); }
