@@ -23,6 +23,7 @@ import textwrap
 import pytest
 
 import reference
+from test_dictionary_fixtures import JA_UNIDIC_BUNDLE
 
 # The sanitizer runtime reserves terabytes of address space, and its
 # checks slow the kernels several times over.
@@ -81,11 +82,11 @@ CPU_SECONDS = 2 if not UNDER_SANITIZER else 12
 EXTRA_MEMORY = 256 << 20
 
 
-def run_family(setup, calls, cpu=CPU_SECONDS):
+def run_family(setup, calls, cpu=CPU_SECONDS, memory=EXTRA_MEMORY):
     """Runs the calls (expressions over _orvel and the setup's names) in a
     capped child; returns their results as JSON-like values."""
     program = CHILD.format(texts=TEXTS, setup=textwrap.dedent(setup), calls=calls, cpu=cpu,
-                           memory=0 if UNDER_SANITIZER else EXTRA_MEMORY)
+                           memory=0 if UNDER_SANITIZER else memory)
     env = dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in sys.path if p))
     done = subprocess.run([sys.executable, "-c", program], capture_output=True, text=True, timeout=120,
                           env=env, check=False)
@@ -261,6 +262,53 @@ def test_path_lists(n):
         error("left_paths cannot mix empty and non-empty paths"),
     ]
     assert run_family(setup, calls) == expected
+
+
+# The dictionary methods over long Japanese texts: everyday sentences
+# repeated, read through the whole UniDic. Each position of such a text
+# keeps the most paths the options allow, and their lattices are over the
+# cell limit; the errors name the lattices' true node counts.
+JA_SETUP = """
+import _orvel
+ja = _orvel.JapaneseDictionary.load_bundle({bundle!r})
+n = {n}
+a = ("今日は東京で友達と映画を見に行きました。" * (n // 20 + 1))[:n]
+b = ("明日は雨が降るそうなので、家で本を読みます。" * (n // 22 + 1))[:n]
+"""
+
+
+def ja_setup(n):
+    return JA_SETUP.format(bundle=str(JA_UNIDIC_BUNDLE / "metadata.yaml"), n=n)
+
+
+JA_CELLS = "distance matrix 26017x24131 exceeds the maximum of 16000000 cells"
+# Processor seconds and address space of a family at 10,000 characters: the
+# paths of a text take about 400 MB.
+JA_CPU_SECONDS = 8 if not UNDER_SANITIZER else 60
+JA_MEMORY = 1536 << 20
+
+
+# Before: the lattice of each text read its 1,024 paths one at a time from
+# their starts: 10 s a text pair, about 22 s for the family.
+def test_japanese_lattices():
+    calls = [
+        "ja.distance(a, b)",
+        "ja.distance(a, 'えいが')",
+        "ja._cdist_distance([a], [b])",
+    ]
+    expected = [error(JA_CELLS), value(24494), error(JA_CELLS)]
+    assert run_family(ja_setup(10_000), calls, cpu=JA_CPU_SECONDS, memory=JA_MEMORY) == expected
+
+
+def test_japanese_reading_sets():
+    calls = [
+        "ja.normalized_similarity(a, b)",
+        "ja._cdist_normalized_similarity([a], [b])",
+        "ja._partial_ratio_alignment('えいが', a, 0)",
+    ]
+    too_long = error("romaji expansion exceeded input characters limit: 1025 > 1024")
+    expected = [too_long, too_long, value((1.0, 0, 3, 9, 11))]
+    assert run_family(ja_setup(10_000), calls, cpu=JA_CPU_SECONDS, memory=JA_MEMORY) == expected
 
 
 # Ctrl-C: the free functions' long loops (columns of the multi-word and
