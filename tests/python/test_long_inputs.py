@@ -340,3 +340,29 @@ def test_sigint_stops_a_long_free_call_soon(case):
     assert outcome == "interrupted"
     assert float(seconds) < AFTER + 0.5
     assert after == "1"
+
+
+# Ctrl-C during the distance of two long Japanese texts: reading each text
+# (its segmentation search, the grouping of its paths and the paths read one
+# at a time) looks for it.
+@pytest.mark.skipif(UNDER_SANITIZER, reason="timing")
+def test_sigint_stops_a_long_japanese_distance_soon():
+    from test_dictionary_fixtures import ZH_SMALL
+    from test_hostile_files import run_isolated
+    from test_interrupt import AFTER, CHILD, LONG
+
+    work = ("a = ('今日は東京で友達と映画を見に行きました。' * size)\n"
+            "    b = ('明日は雨が降るそうなので、家で本を読みます。' * size)\n"
+            "    def call():\n"
+            "        try:\n"
+            "            ja.distance(a, b)\n"
+            "        except ValueError:\n"
+            "            pass  # the cell limit, once the texts are read\n"
+            "    return call")
+    out = run_isolated(CHILD.format(ja_bundle=str(JA_UNIDIC_BUNDLE / "metadata.yaml"), zh_small=str(ZH_SMALL),
+                                    work=work, start=100, long=LONG, after=AFTER), timeout=300)
+    outcome, seconds, after = out.split()
+    assert outcome == "interrupted"
+    assert float(seconds) < AFTER + 0.5
+    assert after == "1"
+
