@@ -6,6 +6,7 @@
 #include <span>
 
 #include "common/fatal_error.hpp"
+#include "common/interrupt.hpp"
 #include "core/sequence_ids.hpp"
 #include "text/utf8.hpp"
 #include "zh/cedict_reading_index.hpp"
@@ -94,12 +95,22 @@ struct PinyinPathSearch::State {
       id = static_cast<NodeId>(nodes.size());
       nodes.push_back(node);
     }
+    if (compact) {
+      nodes[id].refs = node.tail == kEnd ? 0 : nodes[node.tail].rank;
+      return id;
+    }
     nodes[id].refs = 1;
     if (node.tail != kEnd) ++nodes[node.tail].refs;
     return id;
   }
 
   void release(NodeId id) {
+    if (compact) {
+      // Only a path just made and dropped is released: nothing holds it.
+      nodes[id] = Node{};
+      free_slots.push_back(id);
+      return;
+    }
     // Iterative, so that a long chain is freed without deep recursion.
     while (id != kEnd) {
       Node& node = nodes[id];
@@ -118,7 +129,7 @@ struct PinyinPathSearch::State {
   }
 
   // Byte order of the joined readings of two paths.
-  int compare(NodeId a, NodeId b) const {
+  int compare(NodeId a, NodeId b) {
     std::size_t offset_a = 0;
     std::size_t offset_b = 0;
     for (;;) {
@@ -131,11 +142,13 @@ struct PinyinPathSearch::State {
         }
       }
       if (a != kEnd && offset_a == piece_length(nodes[a])) {
+        if (cut_off(nodes[a])) return -1;
         a = nodes[a].tail;
         offset_a = 0;
         continue;
       }
       if (b != kEnd && offset_b == piece_length(nodes[b])) {
+        if (cut_off(nodes[b])) return -1;
         b = nodes[b].tail;
         offset_b = 0;
         continue;
@@ -152,8 +165,49 @@ struct PinyinPathSearch::State {
 
   template <class Visit>
   void walk(std::size_t k, Visit&& visit) const {
+    if (compact) fail_fatal("pinyin path search", "a path walked in a search for its readings alone");
     for (NodeId id = result[k]; id != kEnd; id = nodes[id].tail) visit(nodes[id]);
   }
+
+  // The search for the set of readings alone (run_for_readings). A position
+  // is forward when its paths are one piece followed by each path of one
+  // later position, in the same order: path k of the position is the piece
+  // followed by path k of the later one. Far from the end of a long text
+  // nearly every position is forward (its first run fills it), so the
+  // readings of the text are the pieces along the forward positions from
+  // the start followed by the readings of the first position that is not
+  // forward. The nodes of a forward position are freed once the search has
+  // passed it, and a node keeps the rank of its tail in `refs` instead of a
+  // count, so that a walk goes through freed positions by their pieces and
+  // ranks: memory stays with the window of the search and the positions
+  // that are not forward, not with the length of the text. A comparison
+  // that would step into a freed position sets gave_up, and the search runs
+  // again in full.
+  struct Forward {
+    const char* text = nullptr;
+    std::uint32_t text_len = 0;
+    std::uint32_t to = 0;  // 0: not forward (a forward position leads to a later one)
+    bool colon_lead = false;
+  };
+  bool compact = false;
+  bool gave_up = false;
+  std::vector<Forward> forward;
+  std::vector<std::uint8_t> freed;
+  // What run_for_readings gives: the pieces along the forward positions
+  // from the start, as symbols, and the readings of the paths of the first
+  // position that is not forward.
+  std::vector<std::uint32_t> head;
+  std::vector<std::uint32_t> tail_symbols;
+  std::vector<std::size_t> tail_offsets;
+
+  bool cut_off(const Node& n) {
+    if (!compact || n.tail == kEnd || freed[n.end] == 0) return false;
+    gave_up = true;
+    return true;
+  }
+  void pass_list(std::size_t position);
+  void append_forward_piece(std::size_t position, std::vector<std::uint32_t>& out) const;
+  void collect_readings();
 
   // The steps of run(), below.
   // A surface found from the position being computed: its end and its
@@ -187,6 +241,7 @@ struct PinyinPathSearch::State {
   TypedRun run;
   std::size_t deferred = static_cast<std::size_t>(-1);
   std::size_t next = 0;  // positions next and after are done
+  std::size_t empty_positions = 0;  // the positions without paths just done
 
   // Sets up the search of `text` (options within their limits); false when
   // no path can be found at all, so that nothing is to be done.
@@ -276,6 +331,22 @@ class PinyinPathSearch::State::PositionPaths {
     }
     merged_.insert(merged_.end(), paths_.begin() + static_cast<std::ptrdiff_t>(kept), paths_.end());
     paths_.swap(merged_);
+    if (added > 0) {
+      // The first run that adds anything adds all its paths: it comes into
+      // an empty list, and its readings differ.
+      if (runs_adding_++ == 0 && added == count) {
+        first_run_ = make(0);
+        count_of_first_ = count;
+      }
+    }
+  }
+
+  // The piece of every path when the paths are that piece followed by each
+  // path of one later position (one run added all of them, and no other run
+  // added any).
+  std::optional<Node> forward_piece() const {
+    if (runs_adding_ != 1 || !first_run_ || paths_.size() != count_of_first_) return std::nullopt;
+    return first_run_;
   }
 
   // The paths in order, each ranked by its place.
@@ -293,6 +364,9 @@ class PinyinPathSearch::State::PositionPaths {
   std::vector<NodeId> paths_;  // in reading order
   std::vector<NodeId> merged_;
   std::size_t max_paths_;
+  std::size_t runs_adding_ = 0;
+  std::optional<Node> first_run_;
+  std::size_t count_of_first_ = 0;
 };
 
 // Fills bounds and returns the characters of the text.
@@ -459,15 +533,70 @@ PinyinReadingPath PinyinPathSearch::path(std::size_t k) const {
 void PinyinPathSearch::State::release_passed_lists(std::vector<std::vector<NodeId>>& lists, std::size_t passed,
                                                    std::size_t next_run_end, std::size_t& deferred) {
   if (deferred != kNoList && deferred != next_run_end) {
-    release_list(lists[deferred]);
+    pass_list(deferred);
     deferred = kNoList;
   }
   if (passed < lists.size()) {
     if (passed == next_run_end) {
       deferred = passed;
     } else {
-      release_list(lists[passed]);
+      pass_list(passed);
     }
+  }
+}
+
+// A list no position still to be computed continues with: released, or in
+// a search for the readings alone freed when the position is forward and
+// kept otherwise.
+void PinyinPathSearch::State::pass_list(std::size_t position) {
+  if (!compact) {
+    release_list(lists[position]);
+    return;
+  }
+  if (forward[position].to == 0) return;
+  // make() writes every field of a slot it reuses.
+  free_slots.insert(free_slots.end(), lists[position].begin(), lists[position].end());
+  lists[position].clear();
+  lists[position].shrink_to_fit();
+  freed[position] = 1;
+}
+
+void PinyinPathSearch::State::append_forward_piece(std::size_t position, std::vector<std::uint32_t>& out) const {
+  Node piece;
+  piece.text = forward[position].text;
+  piece.text_len = forward[position].text_len;
+  piece.colon_lead = forward[position].colon_lead;
+  append_piece_symbols(piece, out);
+}
+
+// The pieces along the forward positions from the start into head, and the
+// readings of the paths of the position they lead to into tail_symbols.
+void PinyinPathSearch::State::collect_readings() {
+  head.clear();
+  std::size_t q = 0;
+  if (compact) {
+    for (; forward[q].to != 0; q = forward[q].to) append_forward_piece(q, head);
+  }
+  const std::size_t n = chars.size();
+  const std::vector<NodeId>& from = q == 0 ? result : lists[q];
+  tail_symbols.clear();
+  tail_offsets.assign(1, 0);
+  for (const NodeId root : from) {
+    poll_interrupt();
+    for (NodeId id = root; id != kEnd;) {
+      const Node& node = nodes[id];
+      append_piece_symbols(node, tail_symbols);
+      if (node.tail == kEnd || !compact || freed[node.end] == 0) {
+        id = node.tail;
+        continue;
+      }
+      // Path k of a freed position is its piece followed by path k of the
+      // position it leads to.
+      std::size_t at = node.end;
+      for (; at < n && freed[at] != 0; at = forward[at].to) append_forward_piece(at, tail_symbols);
+      id = at == n ? kEnd : lists[at][node.refs];
+    }
+    tail_offsets.push_back(tail_symbols.size());
   }
 }
 
@@ -491,6 +620,10 @@ bool PinyinPathSearch::State::begin(const CedictReadingIndex& index_to_read, std
   lists.assign(n + 1, {});
   lists[n].push_back(kEnd);
   next = n;
+  if (compact) {
+    forward.assign(n + 1, Forward{});
+    freed.assign(n + 1, 0);
+  }
   return true;
 }
 
@@ -501,14 +634,25 @@ std::expected<void, ZhArtifactPayloadError> PinyinPathSearch::State::step() {
       !found) {
     return std::unexpected(std::move(found.error()));
   }
+  poll_interrupt();
   PositionPaths paths(*this, static_cast<std::size_t>(options.max_paths));
   add_dictionary_paths(paths, i, candidates, lists, options.max_readings_per_segment);
   if (hybrid && !paths.full() && run_end[i] > i && !lists[run_end[i]].empty()) {
     add_typed_paths(paths, run, chars, i, run_end[i], lists[run_end[i]]);
   }
+  if (compact) {
+    if (const std::optional<Node> piece = paths.forward_piece()) {
+      forward[i] = Forward{piece->text, piece->text_len, piece->end, piece->colon_lead};
+    }
+  }
   lists[i] = paths.ranked();
   if (i > 0) release_passed_lists(lists, i + span, hybrid ? run_end[i - 1] : kNoList, deferred);
   next = i;
+  // Without typed pinyin a path goes on with one of the next `span`
+  // positions: once they all have none, no earlier position has any, and
+  // nothing more is looked up.
+  empty_positions = lists[i].empty() ? empty_positions + 1 : 0;
+  if (!hybrid && empty_positions >= span) next = 0;
   return {};
 }
 
@@ -904,6 +1048,35 @@ std::expected<PinyinPathSearch, ZhArtifactPayloadError> PinyinPathSearch::run(co
   }
   s.result = std::move(s.lists[0]);
   return PinyinPathSearch(std::move(owned));
+}
+
+std::expected<PinyinPathSearch, ZhArtifactPayloadError> PinyinPathSearch::run_for_readings(
+    const CedictReadingIndex& index, std::string_view text, const DictionaryOptions& options, bool hybrid) {
+  if (auto limits = check_dictionary_option_limits(options); !limits) {
+    return std::unexpected(ZhArtifactPayloadError::from_option_limit(limits.error()));
+  }
+  // A search that has to look at a freed position runs again in full.
+  for (const bool compact : {true, false}) {
+    auto owned = std::make_unique<State>();
+    State& s = *owned;
+    s.compact = compact;
+    if (!s.begin(index, text, options, hybrid)) return PinyinPathSearch(std::move(owned));
+    while (s.next > 0 && !s.gave_up) {
+      if (auto ok = s.step(); !ok) return std::unexpected(std::move(ok.error()));
+    }
+    if (s.gave_up) continue;
+    s.result = std::move(s.lists[0]);
+    s.collect_readings();
+    return PinyinPathSearch(std::move(owned));
+  }
+  fail_fatal("pinyin path search", "a full search gave up");
+}
+
+std::span<const std::uint32_t> PinyinPathSearch::head() const { return state_->head; }
+
+std::span<const std::uint32_t> PinyinPathSearch::tail(std::size_t k) const {
+  const State& s = *state_;
+  return {s.tail_symbols.data() + s.tail_offsets[k], s.tail_offsets[k + 1] - s.tail_offsets[k]};
 }
 
 PinyinSuffixSearch::PinyinSuffixSearch(const CedictReadingIndex& index, std::string_view text,

@@ -25,6 +25,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,20 @@ class PinyinPathSearch {
                                                                      std::string_view text,
                                                                      const DictionaryOptions& options,
                                                                      bool hybrid);
+
+  // The same search for the paths' readings alone, given as a head and
+  // tails: the readings are head() followed by each of tail(0) to
+  // tail(size() - 1), which ascend like the paths. Far from the end of a
+  // long text every path goes on with all the paths of the next position,
+  // so the head holds nearly all of the text's reading, and the search
+  // keeps memory that grows with its window, not with the text. reading(),
+  // symbols() and path() are not available from it.
+  static std::expected<PinyinPathSearch, ZhArtifactPayloadError> run_for_readings(const CedictReadingIndex& index,
+                                                                                  std::string_view text,
+                                                                                  const DictionaryOptions& options,
+                                                                                  bool hybrid);
+  std::span<const std::uint32_t> head() const;
+  std::span<const std::uint32_t> tail(std::size_t k) const;
 
  private:
   friend class PinyinSuffixSearch;

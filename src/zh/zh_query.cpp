@@ -1,6 +1,7 @@
 #include "zh/zh_query.hpp"
 
 #include "common/fatal_error.hpp"
+#include "common/interrupt.hpp"
 #include "core/compact_lattice.hpp"
 #include "core/string_distance.hpp"
 #include "text/utf8.hpp"
@@ -11,43 +12,72 @@ namespace orvel::zh {
 
 namespace {
 
-// The compact lattice of a search's paths, or none when there are none: as
-// Lattice::from_symbol_paths_compact of their symbol paths, which go to the
-// builder one at a time, in the search's (ascending) order.
-std::optional<Lattice> lattice_of(const PinyinPathSearch& search) {
-  if (search.empty()) return std::nullopt;
-  CompactPathBuilder builder;
-  SymbolPath symbols;
+// The compact lattice of the head followed by each tail of a search for its
+// readings (PinyinPathSearch::run_for_readings), for a search with paths
+// and none of these strings empty. When no tail is empty either, the
+// compact lattice of head + L (L the tails) is the chain of the head into
+// that of L: the nodes of the chain have longer strings than any of L's
+// and stay apart, they are the highest and come first, and L's nodes keep
+// their order after them. So it is built from the tails alone.
+Lattice compact_readings(const PinyinPathSearch& search) {
+  const std::span<const std::uint32_t> head = search.head();
   bool any_empty = false;
-  for (std::size_t k = 0; k < search.size(); ++k) {
-    search.symbols(k, symbols);
-    any_empty = any_empty || symbols.empty();
-    builder.insert(symbols);
-  }
+  for (std::size_t k = 0; k < search.size(); ++k) any_empty = any_empty || search.tail(k).empty();
+  CompactPathBuilder builder;
   if (any_empty) {
-    // A path without symbols: the checks of the path constructor decide.
-    std::vector<SymbolPath> paths;
-    for (std::size_t k = 0; k < search.size(); ++k) paths.push_back(search.symbols(k));
-    return Lattice::from_symbol_paths_compact(paths);
+    SymbolPath joined;
+    for (std::size_t k = 0; k < search.size(); ++k) {
+      poll_interrupt();
+      joined.assign(head.begin(), head.end());
+      joined.insert(joined.end(), search.tail(k).begin(), search.tail(k).end());
+      builder.insert(joined);
+    }
+    return std::move(builder).into_lattice();
   }
-  return std::move(builder).into_lattice();
+  for (std::size_t k = 0; k < search.size(); ++k) builder.insert(search.tail(k));
+  Lattice rest = std::move(builder).into_lattice();
+  if (head.empty()) return rest;
+  const std::uint64_t h = head.size();
+  std::vector<Arc> arcs;
+  arcs.reserve(h + rest.arcs().size());
+  for (std::uint64_t k = 0; k < h; ++k) arcs.push_back(Arc{k, k + 1, head[k]});
+  for (const Arc& arc : rest.arcs()) arcs.push_back(Arc{arc.src + h, arc.dst + h, arc.symbol});
+  return expect_valid(Lattice::from_edges(rest.node_count() + h, 0, rest.end() + h, std::move(arcs)),
+                      "valid compact path lattice");
 }
 
-// The reading set of a search's paths, as reading_lattice_from_paths of
-// their readings; for a search with paths.
+// The compact lattice of a search's paths (run_for_readings), or none when
+// there are none: as Lattice::from_symbol_paths_compact of their symbol
+// paths.
+std::optional<Lattice> lattice_of(const PinyinPathSearch& search) {
+  if (search.empty()) return std::nullopt;
+  if (search.head().empty()) {
+    bool any_empty = false;
+    for (std::size_t k = 0; k < search.size(); ++k) any_empty = any_empty || search.tail(k).empty();
+    if (any_empty) {
+      // A path without symbols: the checks of the path constructor decide.
+      std::vector<SymbolPath> paths;
+      for (std::size_t k = 0; k < search.size(); ++k) paths.emplace_back(search.tail(k).begin(), search.tail(k).end());
+      return Lattice::from_symbol_paths_compact(paths);
+    }
+  }
+  return compact_readings(search);
+}
+
+// The reading set of a search's paths (run_for_readings), as
+// reading_lattice_from_paths of their readings; for a search with paths.
 ReadingLattice reading_set_of(const PinyinPathSearch& search) {
+  if (!search.head().empty()) return ReadingLattice{compact_readings(search), false};
   CompactPathBuilder builder;
-  SymbolPath symbols;
   bool any_empty = false;
   bool any_symbols = false;
   for (std::size_t k = 0; k < search.size(); ++k) {
-    search.symbols(k, symbols);
-    if (symbols.empty()) {
+    if (search.tail(k).empty()) {
       any_empty = true;
       continue;
     }
     any_symbols = true;
-    builder.insert(symbols);
+    builder.insert(search.tail(k));
   }
   if (!any_symbols) return ReadingLattice{expect_valid(Lattice::from_edges(1, 0, 0, {}), "valid empty reading lattice"), false};
   return ReadingLattice{std::move(builder).into_lattice(), any_empty};
@@ -56,7 +86,7 @@ ReadingLattice reading_set_of(const PinyinPathSearch& search) {
 std::expected<std::optional<Lattice>, CnLatticeError> search_lattice(const CedictReadingIndex& index,
                                                                      std::string_view text,
                                                                      const DictionaryOptions& options, bool hybrid) {
-  auto search = PinyinPathSearch::run(index, text, options, hybrid);
+  auto search = PinyinPathSearch::run_for_readings(index, text, options, hybrid);
   if (!search) return std::unexpected(CnLatticeError::dictionary(search.error()));
   return lattice_of(*search);
 }
@@ -149,7 +179,7 @@ std::expected<ReadingLattice, CnLatticeError> zh_or_direct_pinyin_lattice(std::s
   if (auto valid = validate_pinyin_options(options); !valid) return std::unexpected(std::move(valid.error()));
   if (can_build_direct_pinyin_input(text)) return typed_reading_set(normalize_direct_pinyin_input(text));
   for (const bool hybrid : {false, true}) {
-    auto search = PinyinPathSearch::run(index, text, options, hybrid);
+    auto search = PinyinPathSearch::run_for_readings(index, text, options, hybrid);
     if (!search) return std::unexpected(CnLatticeError::dictionary(search.error()));
     if (!search->empty()) return reading_set_of(*search);
   }
