@@ -95,10 +95,7 @@ struct PinyinPathSearch::State {
       id = static_cast<NodeId>(nodes.size());
       nodes.push_back(node);
     }
-    if (compact) {
-      nodes[id].refs = node.tail == kEnd ? 0 : nodes[node.tail].rank;
-      return id;
-    }
+    if (compact) return id;  // refs holds the tail's rank
     nodes[id].refs = 1;
     if (node.tail != kEnd) ++nodes[node.tail].refs;
     return id;
@@ -130,6 +127,7 @@ struct PinyinPathSearch::State {
 
   // Byte order of the joined readings of two paths.
   int compare(NodeId a, NodeId b) {
+    if (compact) return compare_by_rank(a, b);
     std::size_t offset_a = 0;
     std::size_t offset_b = 0;
     for (;;) {
@@ -142,13 +140,11 @@ struct PinyinPathSearch::State {
         }
       }
       if (a != kEnd && offset_a == piece_length(nodes[a])) {
-        if (cut_off(nodes[a])) return -1;
         a = nodes[a].tail;
         offset_a = 0;
         continue;
       }
       if (b != kEnd && offset_b == piece_length(nodes[b])) {
-        if (cut_off(nodes[b])) return -1;
         b = nodes[b].tail;
         offset_b = 0;
         continue;
@@ -173,16 +169,16 @@ struct PinyinPathSearch::State {
   // is forward when its paths are one piece followed by each path of one
   // later position, in the same order: path k of the position is the piece
   // followed by path k of the later one. Far from the end of a long text
-  // nearly every position is forward (its first run fills it), so the
-  // readings of the text are the pieces along the forward positions from
-  // the start followed by the readings of the first position that is not
-  // forward. The nodes of a forward position are freed once the search has
-  // passed it, and a node keeps the rank of its tail in `refs` instead of a
-  // count, so that a walk goes through freed positions by their pieces and
-  // ranks: memory stays with the window of the search and the positions
-  // that are not forward, not with the length of the text. A comparison
-  // that would step into a freed position sets gave_up, and the search runs
-  // again in full.
+  // nearly every position is forward (its first run takes every path of a
+  // full position, and fills it), so the readings of the text are the
+  // pieces along the forward positions from the start followed by the
+  // readings of the first position that is not forward. A node names its
+  // tail by position (end) and rank (refs), and the nodes of a forward
+  // position are not made when its first run fills it, and freed once the
+  // search has passed it otherwise: walks go through such positions by
+  // their pieces and ranks, so memory stays with the window of the search
+  // and the positions that are not forward, not with the length of the
+  // text, and a full forward position costs no more than its lookups.
   struct Forward {
     const char* text = nullptr;
     std::uint32_t text_len = 0;
@@ -190,21 +186,75 @@ struct PinyinPathSearch::State {
     bool colon_lead = false;
   };
   bool compact = false;
-  bool gave_up = false;
   std::vector<Forward> forward;
-  std::vector<std::uint8_t> freed;
+  std::vector<std::uint8_t> freed;    // forward positions without nodes
+  std::vector<std::uint32_t> counts;  // the number of paths at each position
   // What run_for_readings gives: the pieces along the forward positions
   // from the start, as symbols, and the readings of the paths of the first
   // position that is not forward.
   std::vector<std::uint32_t> head;
   std::vector<std::uint32_t> tail_symbols;
   std::vector<std::size_t> tail_offsets;
+  std::size_t path_count = 0;
 
-  bool cut_off(const Node& n) {
-    if (!compact || n.tail == kEnd || freed[n.end] == 0) return false;
-    gave_up = true;
+  std::size_t paths_at(std::size_t position) const { return compact ? counts[position] : lists[position].size(); }
+  // The tail of a new path that goes on with path `rank` of `position`.
+  NodeId tail_at(std::size_t position, std::size_t rank) const { return compact ? kEnd : lists[position][rank]; }
+
+  // Path `rank` of a done position as its first node: the node itself, or
+  // the piece of a forward position without nodes.
+  Node first_node(std::size_t position, std::size_t rank) const {
+    if (freed[position] == 0) return nodes[lists[position][rank]];
+    const Forward& f = forward[position];
+    Node node;
+    node.text = f.text;
+    node.text_len = f.text_len;
+    node.colon_lead = f.colon_lead;
+    node.position = static_cast<std::uint32_t>(position);
+    node.end = f.to;
+    node.refs = static_cast<std::uint32_t>(rank);
+    node.rank = static_cast<std::uint16_t>(rank);
+    node.ranked = true;
+    return node;
+  }
+  // The node after `node` on its path, or false at the end of the text.
+  bool next_node(Node& node) const {
+    if (node.end == chars.size()) return false;
+    node = first_node(node.end, node.refs);
     return true;
   }
+  // compare() where nodes name their tails by position and rank.
+  int compare_by_rank(NodeId a_id, NodeId b_id) const {
+    Node a = nodes[a_id];
+    Node b = nodes[b_id];
+    bool a_done = false;
+    bool b_done = false;
+    std::size_t offset_a = 0;
+    std::size_t offset_b = 0;
+    for (;;) {
+      if (offset_a == 0 && offset_b == 0 && !a_done && !b_done && a.ranked && b.ranked && a.position == b.position) {
+        return a.rank == b.rank ? 0 : (a.rank < b.rank ? -1 : 1);
+      }
+      if (!a_done && offset_a == piece_length(a)) {
+        a_done = !next_node(a);
+        offset_a = 0;
+        continue;
+      }
+      if (!b_done && offset_b == piece_length(b)) {
+        b_done = !next_node(b);
+        offset_b = 0;
+        continue;
+      }
+      if (a_done || b_done) return a_done ? (b_done ? 0 : -1) : 1;
+      const std::string_view pa = piece_from(a, offset_a);
+      const std::string_view pb = piece_from(b, offset_b);
+      const std::size_t common = std::min(pa.size(), pb.size());
+      if (const int c = std::memcmp(pa.data(), pb.data(), common); c != 0) return c < 0 ? -1 : 1;
+      offset_a += common;
+      offset_b += common;
+    }
+  }
+  std::optional<Forward> filling_run(std::size_t i);
   void pass_list(std::size_t position);
   void append_forward_piece(std::size_t position, std::vector<std::uint32_t>& out) const;
   void collect_readings();
@@ -220,8 +270,7 @@ struct PinyinPathSearch::State {
   };
   std::vector<std::string_view> reading_views;
   std::optional<io::FstMap::Cursor> root;
-  std::size_t walk_candidates(std::size_t i, std::size_t last, const std::vector<std::vector<NodeId>>& lists,
-                              std::vector<Candidate>& candidates);
+  std::size_t walk_candidates(std::size_t i, std::size_t last, std::vector<Candidate>& candidates);
   class PositionPaths;
   struct TypedRun {
     const TypedPinyinSuffixes* forms = nullptr;
@@ -269,14 +318,14 @@ struct PinyinPathSearch::State {
 
   std::u32string split_characters();
   std::expected<void, ZhArtifactPayloadError> find_candidates(const CedictReadingIndex& index, std::size_t i,
-                                                              std::size_t last,
-                                                              const std::vector<std::vector<NodeId>>& lists,
-                                                              bool longest_only, std::vector<Candidate>& candidates);
+                                                              std::size_t last, bool longest_only,
+                                                              std::vector<Candidate>& candidates);
   void add_dictionary_paths(PositionPaths& paths, std::size_t i, const std::vector<Candidate>& candidates,
-                            const std::vector<std::vector<NodeId>>& lists,
                             std::optional<std::uint64_t> max_readings_per_segment);
   void add_typed_paths(PositionPaths& paths, TypedRun& run, const std::u32string& chars, std::size_t i,
-                       std::size_t run_end, const std::vector<NodeId>& tails);
+                       std::size_t run_end);
+  const TypedPinyinSuffixes::Form& typed_form(TypedRun& run, const std::u32string& chars, std::size_t i,
+                                              std::size_t run_end);
   void release_passed_lists(std::vector<std::vector<NodeId>>& lists, std::size_t passed, std::size_t next_run_end,
                             std::size_t& deferred);
 };
@@ -387,14 +436,14 @@ std::u32string PinyinPathSearch::State::split_characters() {
 // last, skipping ends from which no path goes on; with longest_only only the
 // longest segment.
 std::expected<void, ZhArtifactPayloadError> PinyinPathSearch::State::find_candidates(
-    const CedictReadingIndex& index, std::size_t i, std::size_t last, const std::vector<std::vector<NodeId>>& lists,
-    bool longest_only, std::vector<Candidate>& candidates) {
+    const CedictReadingIndex& index, std::size_t i, std::size_t last, bool longest_only,
+    std::vector<Candidate>& candidates) {
   const std::string_view t(text);
   candidates.clear();
   reading_views.clear();
-  std::size_t j = index.indexed() != nullptr ? walk_candidates(i, last, lists, candidates) : i + 1;
+  std::size_t j = index.indexed() != nullptr ? walk_candidates(i, last, candidates) : i + 1;
   for (; j <= last; ++j) {
-    if (lists[j].empty()) continue;
+    if (paths_at(j) == 0) continue;
     auto found = index.try_readings(t.substr(bounds[i], bounds[j] - bounds[i]));
     if (!found) return std::unexpected(std::move(found.error()));
     if (!*found) continue;
@@ -418,7 +467,6 @@ std::expected<void, ZhArtifactPayloadError> PinyinPathSearch::State::find_candid
 // the ends up to the returned one; from there (a damaged map or record) the
 // surfaces are looked up one by one, which gives the exact error.
 std::size_t PinyinPathSearch::State::walk_candidates(std::size_t i, std::size_t last,
-                                                     const std::vector<std::vector<NodeId>>& lists,
                                                      std::vector<Candidate>& candidates) {
   const io::IndexedPayload& payload = index->indexed()->container();
   if (!root) {
@@ -434,7 +482,7 @@ std::size_t PinyinPathSearch::State::walk_candidates(std::size_t i, std::size_t 
       if (!stepped) return j;
       if (!*stepped) return last + 1;
     }
-    if (lists[j].empty()) continue;
+    if (paths_at(j) == 0) continue;
     auto value = cursor.value();
     if (!value) return j;
     if (!*value) continue;
@@ -449,15 +497,17 @@ std::size_t PinyinPathSearch::State::walk_candidates(std::size_t i, std::size_t 
 // followed by each path from its segment's end.
 void PinyinPathSearch::State::add_dictionary_paths(PositionPaths& paths, std::size_t i,
                                                    const std::vector<Candidate>& candidates,
-                                                   const std::vector<std::vector<NodeId>>& lists,
                                                    std::optional<std::uint64_t> max_readings_per_segment) {
   for (const Candidate& c : candidates) {
     std::size_t k = c.reading_count;
     if (max_readings_per_segment) k = std::min<std::uint64_t>(k, *max_readings_per_segment);
     for (std::size_t r = 0; r < k && !paths.full(); ++r) {
-      const std::vector<NodeId>& tails = lists[c.end];
       const std::string_view reading = reading_views[c.first_reading + r];
-      paths.add_run(tails.size(), [&](std::size_t ti) { return segment(reading, i, c.end, tails[ti]); });
+      paths.add_run(paths_at(c.end), [&](std::size_t ti) {
+        Node node = segment(reading, i, c.end, tail_at(c.end, ti));
+        node.refs = static_cast<std::uint32_t>(ti);
+        return node;
+      });
     }
     if (paths.full()) break;
   }
@@ -466,20 +516,44 @@ void PinyinPathSearch::State::add_dictionary_paths(PositionPaths& paths, std::si
 // The typed pinyin from character i to the end of its run, as one direct
 // segment, followed by each path from the run's end.
 void PinyinPathSearch::State::add_typed_paths(PositionPaths& paths, TypedRun& run, const std::u32string& chars,
-                                              std::size_t i, std::size_t run_end, const std::vector<NodeId>& tails) {
+                                              std::size_t i, std::size_t run_end) {
+  const TypedPinyinSuffixes::Form& form = typed_form(run, chars, i, run_end);
+  paths.add_run(paths_at(run_end), [&](std::size_t ti) {
+    Node node = segment(form.rest, i, run_end, tail_at(run_end, ti));
+    node.refs = static_cast<std::uint32_t>(ti);
+    node.direct = true;
+    node.colon_lead = form.colon_lead;
+    return node;
+  });
+}
+
+const TypedPinyinSuffixes::Form& PinyinPathSearch::State::typed_form(TypedRun& run, const std::u32string& chars,
+                                                                    std::size_t i, std::size_t run_end) {
   if (run.forms == nullptr || i < run.start || i >= run_end || run.forms->size() != run_end - run.start) {
     std::size_t start = i;
     while (start > 0 && is_direct_pinyin_char(chars[start - 1])) --start;
     run.start = start;
     run.forms = &typed.emplace_back(std::string_view(text).substr(bounds[start], bounds[run_end] - bounds[start]));
   }
-  const TypedPinyinSuffixes::Form& form = run.forms->form(i - run.start);
-  paths.add_run(tails.size(), [&](std::size_t ti) {
-    Node node = segment(form.rest, i, run_end, tails[ti]);
-    node.direct = true;
-    node.colon_lead = form.colon_lead;
-    return node;
-  });
+  return run.forms->form(i - run.start);
+}
+
+// In a search for the readings alone: the first run of position i, when it
+// takes every path of a full position and so fills position i alone.
+std::optional<PinyinPathSearch::State::Forward> PinyinPathSearch::State::filling_run(std::size_t i) {
+  for (const Candidate& c : candidates) {
+    std::size_t k = c.reading_count;
+    if (options.max_readings_per_segment) k = std::min<std::uint64_t>(k, *options.max_readings_per_segment);
+    if (k == 0) continue;
+    if (paths_at(c.end) < options.max_paths) return std::nullopt;
+    const std::string_view reading = reading_views[c.first_reading];
+    return Forward{reading.data(), static_cast<std::uint32_t>(reading.size()), static_cast<std::uint32_t>(c.end),
+                   false};
+  }
+  if (!hybrid || run_end[i] <= i || paths_at(run_end[i]) < options.max_paths) return std::nullopt;
+  const TypedPinyinSuffixes::Form& form = typed_form(run, chars, i, run_end[i]);
+  return Forward{form.rest.data(), static_cast<std::uint32_t>(form.rest.size()),
+                 static_cast<std::uint32_t>(run_end[i]), form.colon_lead};
 }
 
 PinyinPathSearch::PinyinPathSearch(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -487,7 +561,7 @@ PinyinPathSearch::PinyinPathSearch(PinyinPathSearch&&) noexcept = default;
 PinyinPathSearch& PinyinPathSearch::operator=(PinyinPathSearch&&) noexcept = default;
 PinyinPathSearch::~PinyinPathSearch() = default;
 
-std::size_t PinyinPathSearch::size() const { return state_->result.size(); }
+std::size_t PinyinPathSearch::size() const { return state_->path_count; }
 
 std::string PinyinPathSearch::reading(std::size_t k) const {
   std::string out;
@@ -573,29 +647,29 @@ void PinyinPathSearch::State::append_forward_piece(std::size_t position, std::ve
 // readings of the paths of the position they lead to into tail_symbols.
 void PinyinPathSearch::State::collect_readings() {
   head.clear();
-  std::size_t q = 0;
-  if (compact) {
-    for (; forward[q].to != 0; q = forward[q].to) append_forward_piece(q, head);
-  }
-  const std::size_t n = chars.size();
-  const std::vector<NodeId>& from = q == 0 ? result : lists[q];
   tail_symbols.clear();
   tail_offsets.assign(1, 0);
+  if (!compact) {
+    for (const NodeId root : result) {
+      poll_interrupt();
+      for (NodeId id = root; id != kEnd; id = nodes[id].tail) append_piece_symbols(nodes[id], tail_symbols);
+      tail_offsets.push_back(tail_symbols.size());
+    }
+    return;
+  }
+  std::size_t q = 0;
+  for (; forward[q].to != 0; q = forward[q].to) append_forward_piece(q, head);
+  if (q == chars.size()) {
+    tail_offsets.push_back(0);  // the empty path
+    return;
+  }
+  const std::vector<NodeId>& from = q == 0 ? result : lists[q];
   for (const NodeId root : from) {
     poll_interrupt();
-    for (NodeId id = root; id != kEnd;) {
-      const Node& node = nodes[id];
+    Node node = nodes[root];
+    do {
       append_piece_symbols(node, tail_symbols);
-      if (node.tail == kEnd || !compact || freed[node.end] == 0) {
-        id = node.tail;
-        continue;
-      }
-      // Path k of a freed position is its piece followed by path k of the
-      // position it leads to.
-      std::size_t at = node.end;
-      for (; at < n && freed[at] != 0; at = forward[at].to) append_forward_piece(at, tail_symbols);
-      id = at == n ? kEnd : lists[at][node.refs];
-    }
+    } while (next_node(node));
     tail_offsets.push_back(tail_symbols.size());
   }
 }
@@ -623,6 +697,8 @@ bool PinyinPathSearch::State::begin(const CedictReadingIndex& index_to_read, std
   if (compact) {
     forward.assign(n + 1, Forward{});
     freed.assign(n + 1, 0);
+    counts.assign(n + 1, 0);
+    counts[n] = 1;
   }
   return true;
 }
@@ -630,15 +706,26 @@ bool PinyinPathSearch::State::begin(const CedictReadingIndex& index_to_read, std
 std::expected<void, ZhArtifactPayloadError> PinyinPathSearch::State::step() {
   const std::size_t n = chars.size();
   const std::size_t i = next - 1;
-  if (auto found = find_candidates(*index, i, std::min(i + span, n), lists, options.longest_only, candidates);
+  if (auto found = find_candidates(*index, i, std::min(i + span, n), options.longest_only, candidates);
       !found) {
     return std::unexpected(std::move(found.error()));
   }
   poll_interrupt();
+  if (compact) {
+    if (const std::optional<Forward> fills = filling_run(i)) {
+      forward[i] = *fills;
+      freed[i] = 1;
+      counts[i] = static_cast<std::uint32_t>(options.max_paths);
+      if (i > 0) release_passed_lists(lists, i + span, hybrid ? run_end[i - 1] : kNoList, deferred);
+      next = i;
+      empty_positions = 0;
+      return {};
+    }
+  }
   PositionPaths paths(*this, static_cast<std::size_t>(options.max_paths));
-  add_dictionary_paths(paths, i, candidates, lists, options.max_readings_per_segment);
-  if (hybrid && !paths.full() && run_end[i] > i && !lists[run_end[i]].empty()) {
-    add_typed_paths(paths, run, chars, i, run_end[i], lists[run_end[i]]);
+  add_dictionary_paths(paths, i, candidates, options.max_readings_per_segment);
+  if (hybrid && !paths.full() && run_end[i] > i && paths_at(run_end[i]) > 0) {
+    add_typed_paths(paths, run, chars, i, run_end[i]);
   }
   if (compact) {
     if (const std::optional<Node> piece = paths.forward_piece()) {
@@ -646,12 +733,13 @@ std::expected<void, ZhArtifactPayloadError> PinyinPathSearch::State::step() {
     }
   }
   lists[i] = paths.ranked();
+  if (compact) counts[i] = static_cast<std::uint32_t>(lists[i].size());
   if (i > 0) release_passed_lists(lists, i + span, hybrid ? run_end[i - 1] : kNoList, deferred);
   next = i;
   // Without typed pinyin a path goes on with one of the next `span`
   // positions: once they all have none, no earlier position has any, and
   // nothing more is looked up.
-  empty_positions = lists[i].empty() ? empty_positions + 1 : 0;
+  empty_positions = paths_at(i) == 0 ? empty_positions + 1 : 0;
   if (!hybrid && empty_positions >= span) next = 0;
   return {};
 }
@@ -1047,6 +1135,7 @@ std::expected<PinyinPathSearch, ZhArtifactPayloadError> PinyinPathSearch::run(co
     if (auto ok = s.step(); !ok) return std::unexpected(std::move(ok.error()));
   }
   s.result = std::move(s.lists[0]);
+  s.path_count = s.result.size();
   return PinyinPathSearch(std::move(owned));
 }
 
@@ -1055,21 +1144,17 @@ std::expected<PinyinPathSearch, ZhArtifactPayloadError> PinyinPathSearch::run_fo
   if (auto limits = check_dictionary_option_limits(options); !limits) {
     return std::unexpected(ZhArtifactPayloadError::from_option_limit(limits.error()));
   }
-  // A search that has to look at a freed position runs again in full.
-  for (const bool compact : {true, false}) {
-    auto owned = std::make_unique<State>();
-    State& s = *owned;
-    s.compact = compact;
-    if (!s.begin(index, text, options, hybrid)) return PinyinPathSearch(std::move(owned));
-    while (s.next > 0 && !s.gave_up) {
-      if (auto ok = s.step(); !ok) return std::unexpected(std::move(ok.error()));
-    }
-    if (s.gave_up) continue;
-    s.result = std::move(s.lists[0]);
-    s.collect_readings();
-    return PinyinPathSearch(std::move(owned));
+  auto owned = std::make_unique<State>();
+  State& s = *owned;
+  s.compact = true;
+  if (!s.begin(index, text, options, hybrid)) return PinyinPathSearch(std::move(owned));
+  while (s.next > 0) {
+    if (auto ok = s.step(); !ok) return std::unexpected(std::move(ok.error()));
   }
-  fail_fatal("pinyin path search", "a full search gave up");
+  s.result = std::move(s.lists[0]);
+  s.path_count = s.counts[0];
+  s.collect_readings();
+  return PinyinPathSearch(std::move(owned));
 }
 
 std::span<const std::uint32_t> PinyinPathSearch::head() const { return state_->head; }

@@ -170,7 +170,8 @@ TEST(LongTextReading, WholeCedictNoTone) {
 // Texts shaped to take the search's less common turns, on a small index:
 // a choice at the very start of a long text of one reading (the readings of
 // the start then go through positions the search has let go), choices at
-// both ends, typed pinyin that ends the text or reads as nothing, and a
+// both ends, typed pinyin inside the text, at its end or reading as
+// nothing ("u:" after a letter and ":" lead a reading with a colon), and a
 // whole text of one reading.
 TEST(LongTextReading, ShapedTexts) {
   const CedictReadingIndex index =
@@ -186,6 +187,8 @@ TEST(LongTextReading, ShapedTexts) {
       beijing + "   ",
       "   " + beijing,
       beijing + "  " + beijing,
+      beijing + "ni3 hao3" + beijing,
+      beijing + "nu:3" + beijing + "lu:4",
       beijing,
       "长长长长长长长长长长长长长" + beijing + "长长长长长长长长长长长长长",
       beijing + "。" + beijing,
