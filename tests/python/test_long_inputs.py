@@ -1,4 +1,5 @@
-"""The free functions on long texts: 10,000 and 100,000 characters.
+"""The free functions, and the Chinese dictionary, on long texts: 10,000 and
+100,000 characters.
 
 Each family of functions runs in a child interpreter whose processor time
 (RLIMIT_CPU) and address space (RLIMIT_AS) are capped once its texts are
@@ -288,8 +289,8 @@ JA_CPU_SECONDS = 8 if not UNDER_SANITIZER else 60
 JA_MEMORY = 1536 << 20
 
 
-# Before: the lattice of each text read its 1,024 paths one at a time from
-# their starts: 10 s a text pair, about 22 s for the family.
+# Reading each of a text's 1,024 paths from its start takes about 10 s a
+# text pair here, some 22 s for the family: beyond the cap.
 def test_japanese_lattices():
     calls = [
         "ja.distance(a, b)",
@@ -309,6 +310,73 @@ def test_japanese_reading_sets():
     too_long = error("romaji expansion exceeded input characters limit: 1025 > 1024")
     expected = [too_long, too_long, value((1.0, 0, 3, 9, 11))]
     assert run_family(ja_setup(10_000), calls, cpu=JA_CPU_SECONDS, memory=JA_MEMORY) == expected
+
+
+# The Chinese dictionary on long texts: everyday sentences repeated, and a
+# near copy with one character replaced, read through the whole CC-CEDICT.
+# The lattice distances of such texts are refused by the cell limit, whose
+# message names both lattices' node counts; the similarities of near copies
+# are computed. A front that spells out the thousand paths of every text
+# takes 12 to 35 s and 700 to 870 MB a call at 10,000 characters (the same
+# figures and values), and more than 45 s and 4.8 GB at 100,000.
+ZH_SETUP = """
+import _orvel
+zh = _orvel.ChineseDictionary.load_bundle({bundle!r})
+n = {n}
+first = "我每天早上都坐地铁去公司上班。"
+second = "周末我们一家人去公园散步，天气很好。"
+a = (first * (n // len(first) + 1))[:n]
+b = (second * (n // len(second) + 1))[:n]
+near = a[:n // 2] + "他" + a[n // 2 + 1:]
+"""
+
+# Lattice node counts of a, b (and near), and the similarity of a and near.
+ZH_FIGURES = {
+    10_000: (38779, 35564, 0.9999482789831649, 5.172101683514896e-05),
+    100_000: (386779, 355564, 0.9999948276174195, 5.17238258046504e-06),
+}
+
+
+# The calls take up to 0.4 s of processor time and 200 MB of address space
+# each at 100,000 characters.
+ZH_MEMORY = 512 << 20
+
+
+def zh_setup(n):
+    from test_dictionary_fixtures import ZH_TONE3_BUNDLE
+
+    return ZH_SETUP.format(bundle=str(ZH_TONE3_BUNDLE / "metadata.yaml"), n=n)
+
+
+def cells(left, right):
+    return error(f"distance matrix {left}x{right} exceeds the maximum of 16000000 cells")
+
+
+@pytest.mark.parametrize("n", SIZES)
+def test_chinese_pairs(n):
+    a_nodes, b_nodes, s, d = ZH_FIGURES[n]
+    calls = [
+        "zh.distance(a, b)",
+        "zh.distance(near, a)",
+        "zh.within_distance(a, near, 10)",
+        "zh.normalized_similarity(a, near)",
+        "zh.normalized_similarity(near, a, score_cutoff=0.99)",
+        "zh.normalized_distance(a, near, score_cutoff=0.01)",
+    ]
+    expected = [cells(a_nodes, b_nodes), cells(a_nodes, a_nodes), cells(a_nodes, a_nodes), value(s), value(s),
+                value(d)]
+    assert run_family(zh_setup(n), calls, cpu=8, memory=ZH_MEMORY) == expected
+
+
+@pytest.mark.parametrize("n", SIZES)
+def test_chinese_matrices(n):
+    a_nodes, b_nodes, s, _ = ZH_FIGURES[n]
+    calls = [
+        "zh._cdist_distance([a], [b])",
+        "zh._cdist_normalized_similarity([a, near], [near], score_cutoff=0.99)",
+    ]
+    expected = [cells(a_nodes, b_nodes), value([[s], [1.0]])]
+    assert run_family(zh_setup(n), calls, cpu=8, memory=ZH_MEMORY) == expected
 
 
 # Ctrl-C: the free functions' long loops (columns of the multi-word and
