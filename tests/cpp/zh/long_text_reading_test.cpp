@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "../support/front_recording.hpp"
+#include "text/utf8.hpp"
 #include "bundle/bundle_loader.hpp"
 #include "bundle/payload_loading.hpp"
 #include "core/compact_lattice.hpp"
 #include "zh/pinyin.hpp"
 #include "zh/pinyin_reading_paths.hpp"
+#include "zh/indexed_zh_payload.hpp"
 #include "zh/zh_query.hpp"
 #include "zh_test_support.hpp"
 
@@ -113,6 +115,53 @@ std::string long_text(std::mt19937& rng, std::size_t length, bool inserts) {
   return text;
 }
 
+// Phrases of the index itself (2 to 4 hanzi) one after another up to
+// `length` characters, with now and then a phrase's first reading typed as
+// someone might: syllables apart or not, tone digits dropped, a letter
+// changed.
+std::string phrase_text(std::mt19937& rng, const CedictReadingIndex& index, const std::vector<std::string>& phrases,
+                        std::size_t length) {
+  std::string text;
+  std::size_t chars = 0;
+  while (chars < length) {
+    const std::string& phrase = phrases[rng() % phrases.size()];
+    std::string piece = phrase;
+    if (rng() % 8 == 0) {
+      auto found = index.try_readings(phrase);
+      piece.clear();
+      if (found && *found) {
+        const bool spaced = rng() % 2 == 0, digits = rng() % 2 == 0;
+        for (const char c : (**found)[0]) {
+          if (c >= '1' && c <= '5') {
+            if (digits) piece += c;
+            if (spaced) piece += ' ';
+          } else {
+            piece += c;
+          }
+        }
+        if (!piece.empty() && rng() % 3 == 0) piece[rng() % piece.size()] = "aeiouxz"[rng() % 7];
+      }
+    }
+    text += piece;
+    chars += text::count_scalars(piece);
+  }
+  return text;
+}
+
+std::vector<std::string> hanzi_phrases(const CedictReadingIndex& index) {
+  std::vector<std::string> phrases;
+  const auto visited = index.indexed()->fst().for_each([&](std::string_view key, std::uint64_t) {
+    const std::u32string chars = text::decode_utf8(key);
+    if (chars.size() < 2 || chars.size() > 4) return;
+    for (const char32_t c : chars) {
+      if (c < 0x4E00 || c > 0x9FFF) return;
+    }
+    phrases.emplace_back(key);
+  });
+  EXPECT_TRUE(visited.has_value());
+  return phrases;
+}
+
 std::vector<DictionaryOptions> option_cases() {
   std::vector<DictionaryOptions> out(7);
   out[1].max_paths = 4;
@@ -152,6 +201,13 @@ void compare_long_texts(const CedictReadingIndex& index, std::uint32_t seed) {
     // the first position is the only one with a choice.
     if (round % 7 == 3) text = "长" + text;
     expect_plain_outcomes(index, text, o);
+  }
+  const std::vector<std::string> phrases = hanzi_phrases(index);
+  ASSERT_FALSE(phrases.empty());
+  for (int round = 0; round < 30; ++round) {
+    const DictionaryOptions& o = options[rng() % options.size()];
+    const std::size_t length = o.max_paths > 64 ? 40 + rng() % 80 : 40 + rng() % 600;
+    expect_plain_outcomes(index, phrase_text(rng, index, phrases, length), o);
   }
 }
 
