@@ -736,11 +736,13 @@ std::expected<void, ZhArtifactPayloadError> PinyinPathSearch::State::step() {
   if (compact) counts[i] = static_cast<std::uint32_t>(lists[i].size());
   if (i > 0) release_passed_lists(lists, i + span, hybrid ? run_end[i - 1] : kNoList, deferred);
   next = i;
-  // Without typed pinyin a path goes on with one of the next `span`
-  // positions: once they all have none, no earlier position has any, and
-  // nothing more is looked up.
+  // A dictionary segment from an earlier position ends within the next
+  // `span` positions, and a typed-pinyin one either before i or where the
+  // run through i ends: once the next `span` positions have no paths and
+  // that run ends among them, no earlier position has any, and nothing
+  // more is looked up.
   empty_positions = paths_at(i) == 0 ? empty_positions + 1 : 0;
-  if (!hybrid && empty_positions >= span) next = 0;
+  if (empty_positions >= span && (!hybrid || run_end[i] < i + span)) next = 0;
   return {};
 }
 
