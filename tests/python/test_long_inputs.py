@@ -123,8 +123,8 @@ other = "b" * n
 """
 
 
-# Before: the exact forms and the Damerau cutoff forms ran the whole table
-# (0.6 s a call at 100,000 characters): 4.4 s for the family.
+# Exact forms and Damerau cutoff forms that ran the whole table would take
+# 0.6 s a call at 100,000 characters, 4.4 s for the family.
 @pytest.mark.parametrize("n", SIZES)
 def test_text_distances(n):
     calls = [
@@ -143,8 +143,8 @@ def test_text_distances(n):
     assert run_family(SETUP.format(n=n), calls) == [value(v) for v in expected]
 
 
-# Before: a similarity computed the whole table whatever the cutoff: 6.8 s
-# for the family at 100,000 characters.
+# A similarity that computed the whole table whatever the cutoff would take
+# 6.8 s for the family at 100,000 characters.
 @pytest.mark.parametrize("n", SIZES)
 def test_normalized_scores(n):
     s = similarity(40, n, n)
@@ -166,9 +166,9 @@ def test_normalized_scores(n):
     assert run_family(SETUP.format(n=n), calls) == expected
 
 
-# Before: the spans of each start were scored by a plain table row by row,
-# so an unlimited span length took time growing with the square of the
-# text: 3.9 s at 10,000 characters, over 240 s at 100,000.
+# Scoring the spans of each start by a plain table row by row would take
+# time growing with the square of the text for an unlimited span length:
+# 3.9 s at 10,000 characters, over 240 s at 100,000.
 @pytest.mark.parametrize("n", SIZES)
 def test_partial_alignments(n):
     at = n // 2 + 7
@@ -197,8 +197,8 @@ def test_partial_alignments(n):
     assert run_family(setup, calls) == expected
 
 
-# Before: rows of long queries ran the whole table per cell without a
-# cutoff, and a float cutoff pruned nothing: 10.8 s at 100,000 characters.
+# Rows of long queries that ran the whole table per cell, with a float
+# cutoff pruning nothing, would take 10.8 s at 100,000 characters.
 @pytest.mark.parametrize("n", SIZES)
 def test_matrices(n):
     s = similarity(40, n, n)
@@ -221,9 +221,9 @@ def test_matrices(n):
     assert run_family(SETUP.format(n=n), calls) == [value(v) for v in expected]
 
 
-# Before: the lattice pair of a long list was built before the cell limit
-# was checked, and the similarities of long paths ran whole tables: 8.0 s
-# at 100,000 characters.
+# Building the lattice pair of a long list before checking the cell limit,
+# and running whole tables for the similarities of long paths, would take
+# 8.0 s at 100,000 characters.
 @pytest.mark.parametrize("n", SIZES)
 def test_path_lists(n):
     s = similarity(40, n, n)
