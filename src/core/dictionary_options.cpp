@@ -8,6 +8,15 @@ std::string OptionLimitExceeded::debug() const {
   return fmt::format("OptionLimitExceeded {{ field: \"{}\", len: {}, max: {} }}", field, len, max);
 }
 
+DictionaryOptions merged_options(const DictionaryOptions& stored, const OptionOverrides& given) {
+  DictionaryOptions merged = stored;
+  if (given.max_readings_per_segment) merged.max_readings_per_segment = given.max_readings_per_segment;
+  if (given.max_span_chars) merged.max_span_chars = *given.max_span_chars;
+  if (given.max_paths) merged.max_paths = *given.max_paths;
+  if (given.longest_only) merged.longest_only = *given.longest_only;
+  return merged;
+}
+
 std::expected<void, OptionLimitExceeded> check_dictionary_option_limits(
     const DictionaryOptions& options) {
   if (options.max_span_chars > kMaxSpanCharsLimit) {

@@ -23,6 +23,19 @@ struct DictionaryOptions {
   friend bool operator==(const DictionaryOptions&, const DictionaryOptions&) = default;
 };
 
+// The options one call gives; a value left out is absent and keeps the
+// stored one.
+struct OptionOverrides {
+  std::optional<std::uint64_t> max_readings_per_segment;
+  std::optional<std::uint64_t> max_span_chars;
+  std::optional<std::uint64_t> max_paths;
+  std::optional<bool> longest_only;
+};
+
+// Each given value replaces the stored one; a given max_readings_per_segment
+// becomes present, and no call can make a stored count absent again.
+DictionaryOptions merged_options(const DictionaryOptions& stored, const OptionOverrides& given);
+
 inline constexpr std::uint64_t kMaxSpanCharsLimit = 256;
 inline constexpr std::uint64_t kMaxPathsLimit = 16384;
 inline constexpr std::uint64_t kMaxReadingsPerSegmentLimit = 256;

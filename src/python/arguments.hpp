@@ -11,6 +11,9 @@
 //   };
 //   constexpr Signature kSignature{"distance", kParams};
 //
+// (the module's own signatures are in python/signatures.hpp; the text
+// signature each callable shows is made from its table, see
+// python/method_entries.hpp)
 // and parses its fast-call arguments into an Arguments object:
 //
 //   BasicArguments<3> a;  // or Arguments, with room for any signature
@@ -25,7 +28,8 @@
 //     are always optional.
 //   - An optional parameter given as None counts as not given, except for
 //     the form OptionalNotNone, whose None is converted like any value (and
-//     so refused by every kind but Object).
+//     so refused by every kind but Object). An optional parameter's default
+//     is shown as None unless the table gives its text.
 //   - Binding errors (too many positional arguments, unknown keyword, a
 //     parameter given twice, a missing required one) raise TypeError.
 //   - Conversion runs in parameter order and stops at the first failure:
@@ -66,6 +70,9 @@ struct Param {
   const char* name;
   ArgKind kind;
   Form form = Required;
+  // The default shown in the text signature of an optional parameter;
+  // nullptr shows None.
+  const char* default_text = nullptr;
 };
 
 struct Signature {

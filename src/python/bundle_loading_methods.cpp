@@ -13,15 +13,11 @@
 #include "python/dictionary_methods.hpp"
 #include "python/dictionary_paths.hpp"
 #include "python/errors.hpp"
+#include "python/signatures.hpp"
 
 namespace orvel::py {
 
 namespace {
-
-constexpr Param kLoadBundleParams[] = {
-    {"metadata_path", ArgKind::Text},
-    {"bundle_dir", ArgKind::Text, Param::Optional},
-};
 
 template <class Lang>
 auto load_bundle_contents(const std::filesystem::path& metadata_path,
@@ -44,9 +40,8 @@ auto load_bundle_contents(const std::filesystem::path& metadata_path,
 
 template <class Lang>
 PyObject* dictionary_load_bundle(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  static constexpr Signature signature{qualified_name<Lang, "load_bundle">(), kLoadBundleParams};
   Arguments a;
-  if (!a.parse(signature, args, nargs, kwnames)) return nullptr;
+  if (!a.parse(method_signature::load_bundle<Lang>, args, nargs, kwnames)) return nullptr;
   std::string metadata_path;
   if (!a.copy_text(0, metadata_path)) return nullptr;
   std::optional<std::filesystem::path> bundle_dir;

@@ -10,16 +10,11 @@
 #include "python/dictionary_methods.hpp"
 #include "bundle/payload_loading.hpp"
 #include "python/errors.hpp"
+#include "python/signatures.hpp"
 
 namespace orvel::py {
 
 namespace {
-
-// An explicit None is a value here, refused by the str conversion.
-constexpr Param kLoadPayloadParams[] = {
-    {"path", ArgKind::Text},
-    {"payload_format", ArgKind::Text, Param::OptionalNotNone},
-};
 
 template <class Lang>
 auto load_index(const std::filesystem::path& path, std::string_view format) {
@@ -34,9 +29,8 @@ auto load_index(const std::filesystem::path& path, std::string_view format) {
 
 template <class Lang>
 PyObject* dictionary_load_payload(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  static constexpr Signature signature{qualified_name<Lang, "load_payload">(), kLoadPayloadParams};
   Arguments a;
-  if (!a.parse(signature, args, nargs, kwnames)) return nullptr;
+  if (!a.parse(method_signature::load_payload<Lang>, args, nargs, kwnames)) return nullptr;
   std::string path;
   std::string format = "yaml";
   if (!a.copy_text(0, path) || (a.given(1) && !a.copy_text(1, format))) return nullptr;

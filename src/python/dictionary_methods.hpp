@@ -7,9 +7,11 @@
 // Every metric method binds and converts its arguments (positional ones
 // first, then max_readings_per_segment, max_span_chars, max_paths,
 // longest_only, and score_cutoff last), checks a combined form's raw
-// score_cutoff, copies its texts, merges the options into the object's
-// defaults and checks their limits, all with the lock held; then reads the
-// texts through the object's index and scores them with the lock released.
+// score_cutoff and copies its texts, all with the lock held; then, with the
+// lock released, hands the texts, the given options and the object's index
+// and stored options to the dictionary library, which merges the options,
+// checks their limits (metrics/dictionary_request.hpp), reads the texts and
+// scores them.
 #include <Python.h>
 
 namespace orvel::py {

@@ -3,165 +3,126 @@
 // within_damerau_distance, normalized_similarity, normalized_distance and
 // ratio.
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <string_view>
 
 #include "metrics/dictionary_methods.hpp"
-#include "metrics/score_cutoff.hpp"
+#include "metrics/dictionary_request.hpp"
 #include "python/cutoff_arguments.hpp"
 #include "python/dictionary_call_options.hpp"
 #include "python/dictionary_language.hpp"
 #include "python/dictionary_methods.hpp"
 #include "python/gil.hpp"
+#include "python/signatures.hpp"
 
 namespace orvel::py {
 
 namespace {
 
+// (left, right, *, the four options, score_cutoff)
 constexpr std::size_t kFirstOption = 2;
+constexpr std::size_t kPairCutoff = 6;
+// (left, right, threshold, *, the four options)
+constexpr std::size_t kThreshold = 2;
 constexpr std::size_t kFirstWithinOption = 3;
 
-// (left, right, *, the four options, score_cutoff)
-template <class Cutoff>
-constexpr Param kPairParams[] = {
-    {"left", ArgKind::Text},
-    {"right", ArgKind::Text},
-    {"max_readings_per_segment", ArgKind::Count, Param::KeywordOnly},
-    {"max_span_chars", ArgKind::Count, Param::KeywordOnly},
-    {"max_paths", ArgKind::Count, Param::KeywordOnly},
-    {"longest_only", ArgKind::Flag, Param::KeywordOnly},
-    {"score_cutoff", Cutoff::kind, Param::KeywordOnly},
-};
-constexpr std::size_t kPairCutoff = 6;
-
-// (left, right, threshold, *, the four options)
-constexpr Param kWithinParams[] = {
-    {"left", ArgKind::Text},
-    {"right", ArgKind::Text},
-    {"threshold", ArgKind::Count},
-    {"max_readings_per_segment", ArgKind::Count, Param::KeywordOnly},
-    {"max_span_chars", ArgKind::Count, Param::KeywordOnly},
-    {"max_paths", ArgKind::Count, Param::KeywordOnly},
-    {"longest_only", ArgKind::Flag, Param::KeywordOnly},
-};
-
-// What a work step gets: the texts, the call's options and the index.
-template <class Lang>
-struct PairWork {
-  const std::string& left;
-  const std::string& right;
-  const DictionaryOptions& options;
-  const typename Lang::Index& index;
-};
-
-// The calling pattern up to the released work: receiver, binding and
-// conversion, the cutoff (a combined form's raw rule), the two copies, the
-// option merge; then work(pair, measure) without the lock.
-template <class Lang, class Work>
-PyObject* pair_call(PyObject* self, const Signature& signature, std::size_t first_option, PyObject* const* args,
-                    Py_ssize_t nargs, PyObject* kwnames, auto read_measure, Work work) {
-  const DictionaryContents<Lang>* contents = receiver_contents<Lang>(self, signature.function_name);
+// Receiver, binding and conversion, the measure (a cutoff, where a combined
+// form's raw rule runs, or the threshold), the two copies; then, without the
+// lock, method(call, left, right, measure) through the dictionary request
+// that merges and checks the options.
+template <class Lang, const Signature& S, class ReadMeasure, class Method>
+PyObject* pair_call(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
+                    std::size_t first_option, ReadMeasure read_measure, Method method) {
+  const DictionaryContents<Lang>* contents = receiver_contents<Lang>(self, S.function_name);
   if (contents == nullptr) return nullptr;
   Arguments a;
-  if (!a.parse(signature, args, nargs, kwnames)) return nullptr;
+  if (!a.parse(S, args, nargs, kwnames)) return nullptr;
   const auto measure = read_measure(a);
   if (!measure) return nullptr;
   std::string left, right;
   if (!a.copy_text(0, left) || !a.copy_text(1, right)) return nullptr;
-  DictionaryOptions options;
-  if (!merge_call_options(*contents, option_arguments(a, first_option), options)) return nullptr;
-  const PairWork<Lang> pair{left, right, options, contents->index};
-  return run_released([&] { return work(pair, *measure); });
+  const DictionaryRequest<typename Lang::Front> request{contents->index, contents->options,
+                                                        option_overrides(a, first_option)};
+  return run_released([&] {
+    return run_dictionary_request<typename Lang::PayloadError>(request, method, left, right, *measure);
+  });
 }
 
 // The score_cutoff of the pair methods in its three forms, or none with the
 // Python error set.
 template <class Cutoff>
-auto read_pair_cutoff(const Arguments& a) {
-  using Read = std::optional<typename Cutoff::type>;
+std::optional<typename Cutoff::type> read_pair_cutoff(const Arguments& a) {
   typename Cutoff::type cutoff;
-  return Cutoff::read(a, kPairCutoff, cutoff) ? Read(std::in_place, cutoff) : Read();
+  if (!Cutoff::read(a, kPairCutoff, cutoff)) return std::nullopt;
+  return cutoff;
 }
 
-// The metrics library's call of this method's language.
-template <class Lang>
-DictionaryCall<typename Lang::Front> call_of(const PairWork<Lang>& pair) {
-  return {pair.index, pair.options};
-}
-
-template <class Lang, class Cutoff, Literal Name, class Method>
+template <class Lang, const Signature& S, class Cutoff, class Method>
 PyObject* pair_method(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, Method method) {
-  static constexpr Signature signature{qualified_name<Lang, Name>(), kPairParams<Cutoff>};
-  return pair_call<Lang>(self, signature, kFirstOption, args, nargs, kwnames, read_pair_cutoff<Cutoff>,
-                         [&](const PairWork<Lang>& pair, const typename Cutoff::type& cutoff) {
-                           return method(call_of(pair), pair.left, pair.right, cutoff);
-                         });
+  static_assert(S.params[kPairCutoff].kind == Cutoff::kind);
+  return pair_call<Lang, S>(self, args, nargs, kwnames, kFirstOption, read_pair_cutoff<Cutoff>, method);
 }
 
-template <class Lang, Literal Name, class Method>
+template <class Lang, const Signature& S, class Method>
 PyObject* within_method(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, Method method) {
-  static constexpr Signature signature{qualified_name<Lang, Name>(), kWithinParams};
-  return pair_call<Lang>(
-      self, signature, kFirstWithinOption, args, nargs, kwnames,
-      [](const Arguments& a) { return std::optional<std::uint64_t>(a.count(2)); },
-      [&](const PairWork<Lang>& pair, std::uint64_t threshold) {
-        return method(call_of(pair), pair.left, pair.right, threshold);
-      });
+  return pair_call<Lang, S>(
+      self, args, nargs, kwnames, kFirstWithinOption,
+      [](const Arguments& a) { return std::optional<std::uint64_t>(a.count(kThreshold)); }, method);
 }
 
 }  // namespace
 
 template <class Lang>
 PyObject* dictionary_distance(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  return pair_method<Lang, CountCutoff, "distance">(self, args, nargs, kwnames,
-                                                    orvel::dictionary_distance<typename Lang::Front>);
+  return pair_method<Lang, method_signature::distance<Lang>, CountCutoff>(
+      self, args, nargs, kwnames, orvel::dictionary_distance<typename Lang::Front>);
 }
 
 template <class Lang>
 PyObject* dictionary_damerau_distance(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  return pair_method<Lang, CountCutoff, "damerau_distance">(self, args, nargs, kwnames,
-                                                            orvel::dictionary_damerau_distance<typename Lang::Front>);
+  return pair_method<Lang, method_signature::damerau_distance<Lang>, CountCutoff>(
+      self, args, nargs, kwnames, orvel::dictionary_damerau_distance<typename Lang::Front>);
 }
 
 template <class Lang>
 PyObject* dictionary_combined_distance(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
                                        PyObject* kwnames) {
-  return pair_method<Lang, RawCutoff, "combined_distance">(self, args, nargs, kwnames,
-                                                           orvel::dictionary_combined_distance<typename Lang::Front>);
+  return pair_method<Lang, method_signature::combined_distance<Lang>, RawCutoff>(
+      self, args, nargs, kwnames, orvel::dictionary_combined_distance<typename Lang::Front>);
 }
 
 template <class Lang>
 PyObject* dictionary_within_distance(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  return within_method<Lang, "within_distance">(self, args, nargs, kwnames,
-                                                orvel::dictionary_within_distance<typename Lang::Front>);
+  return within_method<Lang, method_signature::within_distance<Lang>>(
+      self, args, nargs, kwnames, orvel::dictionary_within_distance<typename Lang::Front>);
 }
 
 template <class Lang>
 PyObject* dictionary_within_damerau_distance(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
                                              PyObject* kwnames) {
-  return within_method<Lang, "within_damerau_distance">(
+  return within_method<Lang, method_signature::within_damerau_distance<Lang>>(
       self, args, nargs, kwnames, orvel::dictionary_within_damerau_distance<typename Lang::Front>);
 }
 
 template <class Lang>
 PyObject* dictionary_normalized_similarity(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
                                            PyObject* kwnames) {
-  return pair_method<Lang, FloatCutoff, "normalized_similarity">(
+  return pair_method<Lang, method_signature::normalized_similarity<Lang>, FloatCutoff>(
       self, args, nargs, kwnames, orvel::dictionary_normalized_similarity<typename Lang::Front>);
 }
 
 template <class Lang>
 PyObject* dictionary_normalized_distance(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
                                          PyObject* kwnames) {
-  return pair_method<Lang, FloatCutoff, "normalized_distance">(
+  return pair_method<Lang, method_signature::normalized_distance<Lang>, FloatCutoff>(
       self, args, nargs, kwnames, orvel::dictionary_normalized_distance<typename Lang::Front>);
 }
 
 // Exactly normalized_similarity; only the name in binding messages differs.
 template <class Lang>
 PyObject* dictionary_ratio(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  return pair_method<Lang, FloatCutoff, "ratio">(self, args, nargs, kwnames,
-                                                 orvel::dictionary_normalized_similarity<typename Lang::Front>);
+  return pair_method<Lang, method_signature::ratio<Lang>, FloatCutoff>(
+      self, args, nargs, kwnames, orvel::dictionary_normalized_similarity<typename Lang::Front>);
 }
 
 ORVEL_INSTANTIATE_DICTIONARY_METHOD(dictionary_distance);

@@ -9,77 +9,41 @@
 #include "python/dictionary_classes.hpp"
 #include "python/dictionary_language.hpp"
 #include "python/dictionary_methods.hpp"
-#include "python/entry_guard.hpp"
+#include "python/method_entries.hpp"
 #include "python/module_attributes.hpp"
+#include "python/signatures.hpp"
 
 namespace orvel::py {
 
 namespace {
 
-#define ORVEL_DICTIONARY_ENTRY(name, function, flags, signature)                                       \
-  PyMethodDef {                                                                                       \
-    name, ORVEL_GUARDED_FASTCALL(function),                                                           \
-        METH_FASTCALL | METH_KEYWORDS | (flags), signature "\n--\n\n"                                 \
-  }
-
-#define ORVEL_OPTIONS "max_readings_per_segment=None, max_span_chars=None, max_paths=None, longest_only=None"
-#define ORVEL_PARTIAL_OPTIONS \
-  "max_readings_per_segment=None, reading_max_span_chars=None, max_paths=None, longest_only=None"
-
 // The two static methods come first, then (after the properties) the
 // fifteen metric methods; see add_metric_methods.
 template <class Lang>
 PyMethodDef loader_methods[] = {
-    ORVEL_DICTIONARY_ENTRY("load_payload", dictionary_load_payload<Lang>, METH_STATIC,
-                           "load_payload(path, payload_format=\"yaml\")"),
-    ORVEL_DICTIONARY_ENTRY("load_bundle", dictionary_load_bundle<Lang>, METH_STATIC,
-                           "load_bundle(metadata_path, bundle_dir=None)"),
+    method_entry<method_signature::load_payload<Lang>, dictionary_load_payload<Lang>, METH_STATIC>(),
+    method_entry<method_signature::load_bundle<Lang>, dictionary_load_bundle<Lang>, METH_STATIC>(),
     {nullptr, nullptr, 0, nullptr},
 };
 
 template <class Lang>
 PyMethodDef metric_methods[] = {
-    ORVEL_DICTIONARY_ENTRY("distance", dictionary_distance<Lang>, 0,
-                           "distance($self, left, right, *, " ORVEL_OPTIONS ", score_cutoff=None)"),
-    ORVEL_DICTIONARY_ENTRY("damerau_distance", dictionary_damerau_distance<Lang>, 0,
-                           "damerau_distance($self, left, right, *, " ORVEL_OPTIONS ", score_cutoff=None)"),
-    ORVEL_DICTIONARY_ENTRY("combined_distance", dictionary_combined_distance<Lang>, 0,
-                           "combined_distance($self, left, right, *, " ORVEL_OPTIONS ", score_cutoff=None)"),
-    ORVEL_DICTIONARY_ENTRY("within_distance", dictionary_within_distance<Lang>, 0,
-                           "within_distance($self, left, right, threshold, *, " ORVEL_OPTIONS ")"),
-    ORVEL_DICTIONARY_ENTRY("within_damerau_distance", dictionary_within_damerau_distance<Lang>, 0,
-                           "within_damerau_distance($self, left, right, threshold, *, " ORVEL_OPTIONS ")"),
-    ORVEL_DICTIONARY_ENTRY("normalized_similarity", dictionary_normalized_similarity<Lang>, 0,
-                           "normalized_similarity($self, left, right, *, " ORVEL_OPTIONS ", score_cutoff=None)"),
-    ORVEL_DICTIONARY_ENTRY("normalized_distance", dictionary_normalized_distance<Lang>, 0,
-                           "normalized_distance($self, left, right, *, " ORVEL_OPTIONS ", score_cutoff=None)"),
-    ORVEL_DICTIONARY_ENTRY("ratio", dictionary_ratio<Lang>, 0,
-                           "ratio($self, left, right, *, " ORVEL_OPTIONS ", score_cutoff=None)"),
-    ORVEL_DICTIONARY_ENTRY("_partial_distance_alignment", dictionary_partial_distance_alignment<Lang>, 0,
-                           "_partial_distance_alignment($self, query, text, max_span_chars, *, " ORVEL_PARTIAL_OPTIONS
-                           ", score_cutoff=None)"),
-    ORVEL_DICTIONARY_ENTRY("_partial_ratio_alignment", dictionary_partial_ratio_alignment<Lang>, 0,
-                           "_partial_ratio_alignment($self, query, text, max_span_chars, *, " ORVEL_PARTIAL_OPTIONS
-                           ", score_cutoff=None)"),
-    ORVEL_DICTIONARY_ENTRY("_cdist_distance", dictionary_cdist_distance<Lang>, 0,
-                           "_cdist_distance($self, queries, choices, *, " ORVEL_OPTIONS ", score_cutoff=None)"),
-    ORVEL_DICTIONARY_ENTRY("_cdist_damerau_distance", dictionary_cdist_damerau_distance<Lang>, 0,
-                           "_cdist_damerau_distance($self, queries, choices, *, " ORVEL_OPTIONS
-                           ", score_cutoff=None)"),
-    ORVEL_DICTIONARY_ENTRY("_cdist_combined_distance", dictionary_cdist_combined_distance<Lang>, 0,
-                           "_cdist_combined_distance($self, queries, choices, *, " ORVEL_OPTIONS
-                           ", score_cutoff=None)"),
-    ORVEL_DICTIONARY_ENTRY("_cdist_normalized_similarity", dictionary_cdist_normalized_similarity<Lang>, 0,
-                           "_cdist_normalized_similarity($self, queries, choices, *, " ORVEL_OPTIONS
-                           ", score_cutoff=None)"),
-    ORVEL_DICTIONARY_ENTRY("_cdist_normalized_distance", dictionary_cdist_normalized_distance<Lang>, 0,
-                           "_cdist_normalized_distance($self, queries, choices, *, " ORVEL_OPTIONS
-                           ", score_cutoff=None)"),
+    method_entry<method_signature::distance<Lang>, dictionary_distance<Lang>>(),
+    method_entry<method_signature::damerau_distance<Lang>, dictionary_damerau_distance<Lang>>(),
+    method_entry<method_signature::combined_distance<Lang>, dictionary_combined_distance<Lang>>(),
+    method_entry<method_signature::within_distance<Lang>, dictionary_within_distance<Lang>>(),
+    method_entry<method_signature::within_damerau_distance<Lang>, dictionary_within_damerau_distance<Lang>>(),
+    method_entry<method_signature::normalized_similarity<Lang>, dictionary_normalized_similarity<Lang>>(),
+    method_entry<method_signature::normalized_distance<Lang>, dictionary_normalized_distance<Lang>>(),
+    method_entry<method_signature::ratio<Lang>, dictionary_ratio<Lang>>(),
+    method_entry<method_signature::partial_distance_alignment<Lang>, dictionary_partial_distance_alignment<Lang>>(),
+    method_entry<method_signature::partial_ratio_alignment<Lang>, dictionary_partial_ratio_alignment<Lang>>(),
+    method_entry<method_signature::cdist_distance<Lang>, dictionary_cdist_distance<Lang>>(),
+    method_entry<method_signature::cdist_damerau_distance<Lang>, dictionary_cdist_damerau_distance<Lang>>(),
+    method_entry<method_signature::cdist_combined_distance<Lang>, dictionary_cdist_combined_distance<Lang>>(),
+    method_entry<method_signature::cdist_normalized_similarity<Lang>, dictionary_cdist_normalized_similarity<Lang>>(),
+    method_entry<method_signature::cdist_normalized_distance<Lang>, dictionary_cdist_normalized_distance<Lang>>(),
 };
-
-#undef ORVEL_PARTIAL_OPTIONS
-#undef ORVEL_OPTIONS
-#undef ORVEL_DICTIONARY_ENTRY
 
 template <class Lang, std::optional<std::string> DictionaryContents<Lang>::*Field, Literal Name>
 PyObject* get_name(PyObject* self, void*) {

@@ -1,18 +1,14 @@
 #pragma once
 // C++ exceptions must not cross into the interpreter. Every function and
 // method the module registers is entered through guarded_entry<F>, which
-// runs F and turns a FatalError into the module's FatalError and an
-// allocation failure into MemoryError, with the lock held (as it is in F
-// outside its released computation, whose own failures gil.hpp carries).
+// runs F and raises what map_exceptions (python/errors.hpp) makes of an
+// exception it throws, with the lock held (as it is in F outside its
+// released computation, whose own failures gil.hpp carries).
 //
 // The handlers allocate nothing of their own: under memory pressure the
 // Python error is all that is made.
 #include <Python.h>
 
-#include <exception>
-#include <new>
-
-#include "common/fatal_error.hpp"
 #include "python/errors.hpp"
 
 namespace orvel::py {
@@ -21,16 +17,11 @@ using FastCallEntry = PyObject* (*)(PyObject*, PyObject* const*, Py_ssize_t, PyO
 
 template <FastCallEntry F>
 PyObject* guarded_entry(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
-  try {
-    return F(self, args, nargs, kwnames);
-  } catch (const FatalError& e) {
-    raise_fatal(e.what());
-  } catch (const std::bad_alloc&) {
-    PyErr_NoMemory();
-  } catch (const std::exception& e) {
-    raise_fatal(e.what());
-  }
-  return nullptr;
+  return map_exceptions([&] { return F(self, args, nargs, kwnames); },
+                        [](ErrorDescription::Kind kind, const char* text) -> PyObject* {
+                          raise_caught(kind, text);
+                          return nullptr;
+                        });
 }
 
 // The method table entry of a fast-call function with keywords, entered

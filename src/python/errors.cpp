@@ -58,6 +58,21 @@ void raise_error(const ErrorDescription& error) {
   }
 }
 
-void raise_fatal(const char* text) { PyErr_SetString(fatal_error_type(), text); }
+void raise_caught(ErrorDescription::Kind kind, const char* text) {
+  switch (kind) {
+    case ErrorDescription::Kind::Value:
+      PyErr_SetString(PyExc_ValueError, text);
+      return;
+    case ErrorDescription::Kind::Memory:
+      PyErr_NoMemory();
+      return;
+    case ErrorDescription::Kind::Fatal:
+      PyErr_SetString(fatal_error_type(), text);
+      return;
+    case ErrorDescription::Kind::Interrupted:
+      if (!PyErr_Occurred()) PyErr_SetNone(PyExc_KeyboardInterrupt);
+      return;
+  }
+}
 
 }  // namespace orvel::py

@@ -3,24 +3,19 @@
 #include "python/cutoff_arguments.hpp"
 #include "python/free_functions.hpp"
 #include "python/gil.hpp"
+#include "python/signatures.hpp"
 
 namespace orvel::py {
 
 namespace {
 
-template <class Cutoff>
-constexpr Param kParams[] = {
-    {"queries", ArgKind::TextList},
-    {"choices", ArgKind::TextList},
-    {"score_cutoff", Cutoff::kind, Param::KeywordOnly},
-};
-
 // `build` is called with (queries, choices, cutoff); the builders' kernel
 // parameter keeps its default.
-template <class Cutoff, class Build>
-PyObject* matrix_call(const char* name, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, Build build) {
+template <const Signature& S, class Cutoff, class Build>
+PyObject* matrix_call(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, Build build) {
+  static_assert(S.params[2].kind == Cutoff::kind);
   Arguments a;
-  if (!a.parse({name, kParams<Cutoff>}, args, nargs, kwnames)) return nullptr;
+  if (!a.parse(S, args, nargs, kwnames)) return nullptr;
   typename Cutoff::type cutoff;
   if (!Cutoff::read(a, 2, cutoff)) return nullptr;
   const std::vector<std::string> queries = a.take_texts(0);
@@ -31,28 +26,28 @@ PyObject* matrix_call(const char* name, PyObject* const* args, Py_ssize_t nargs,
 }  // namespace
 
 PyObject* py_cdist_distance(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  return matrix_call<CountCutoff>("_cdist_distance", args, nargs, kwnames,
-                                  [](auto&... a) { return cdist_string_distance_matrix(a...); });
+  return matrix_call<function_signature::cdist_distance, CountCutoff>(
+      args, nargs, kwnames, [](auto&... a) { return cdist_string_distance_matrix(a...); });
 }
 
 PyObject* py_cdist_damerau_distance(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  return matrix_call<CountCutoff>("_cdist_damerau_distance", args, nargs, kwnames,
-                                  [](auto&... a) { return cdist_string_damerau_distance_matrix(a...); });
+  return matrix_call<function_signature::cdist_damerau_distance, CountCutoff>(
+      args, nargs, kwnames, [](auto&... a) { return cdist_string_damerau_distance_matrix(a...); });
 }
 
 PyObject* py_cdist_combined_distance(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  return matrix_call<RawCutoff>("_cdist_combined_distance", args, nargs, kwnames,
-                                [](auto&... a) { return cdist_string_combined_distance_matrix(a...); });
+  return matrix_call<function_signature::cdist_combined_distance, RawCutoff>(
+      args, nargs, kwnames, [](auto&... a) { return cdist_string_combined_distance_matrix(a...); });
 }
 
 PyObject* py_cdist_normalized_distance(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  return matrix_call<FloatCutoff>("_cdist_normalized_distance", args, nargs, kwnames,
-                                  [](auto&... a) { return cdist_string_normalized_distance_matrix(a...); });
+  return matrix_call<function_signature::cdist_normalized_distance, FloatCutoff>(
+      args, nargs, kwnames, [](auto&... a) { return cdist_string_normalized_distance_matrix(a...); });
 }
 
 PyObject* py_cdist_normalized_similarity(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  return matrix_call<FloatCutoff>("_cdist_normalized_similarity", args, nargs, kwnames,
-                                  [](auto&... a) { return cdist_string_similarity_matrix(a...); });
+  return matrix_call<function_signature::cdist_normalized_similarity, FloatCutoff>(
+      args, nargs, kwnames, [](auto&... a) { return cdist_string_similarity_matrix(a...); });
 }
 
 }  // namespace orvel::py

@@ -15,11 +15,9 @@
 #include <Python.h>
 
 #include <expected>
-#include <new>
 #include <type_traits>
 #include <utility>
 
-#include "common/fatal_error.hpp"
 #include "python/errors.hpp"
 #include "python/results.hpp"
 #include "python/signals.hpp"
@@ -54,26 +52,18 @@ auto without_lock(Work&& work) {
   using R = std::invoke_result_t<Work&>;
   using Of = detail::OutcomeOf<R>;
   using T = typename Of::value_type;
-  Outcome<T> outcome = std::unexpected(ErrorDescription{});
   const bool signals = receives_signals();
   PyThreadState* saved = PyEval_SaveThread();
-  try {
-    if (signals) {
-      PendingSignals check(saved);
-      const InterruptScope scope(&check);
-      outcome = Of::wrap(work());
-    } else {
-      outcome = Of::wrap(work());
-    }
-  } catch (const Interrupted&) {
-    outcome = std::unexpected(ErrorDescription{ErrorDescription::Kind::Interrupted, {}});
-  } catch (const FatalError& e) {
-    outcome = std::unexpected(ErrorDescription{ErrorDescription::Kind::Fatal, e.what()});
-  } catch (const std::bad_alloc&) {
-    outcome = std::unexpected(ErrorDescription{ErrorDescription::Kind::Memory, {}});
-  } catch (const std::exception& e) {
-    outcome = std::unexpected(ErrorDescription{ErrorDescription::Kind::Fatal, e.what()});
-  }
+  Outcome<T> outcome = map_exceptions(
+      [&] {
+        if (!signals) return Of::wrap(work());
+        PendingSignals check(saved);
+        const InterruptScope scope(&check);
+        return Of::wrap(work());
+      },
+      [](ErrorDescription::Kind kind, const char* text) -> Outcome<T> {
+        return std::unexpected(ErrorDescription{kind, text != nullptr ? text : ""});
+      });
   PyEval_RestoreThread(saved);
   return outcome;
 }

@@ -3,12 +3,13 @@
 #include <Python.h>
 
 #include "python/dictionary_classes.hpp"
-#include "python/entry_guard.hpp"
 #include "python/errors.hpp"
 #include "python/free_functions.hpp"
+#include "python/method_entries.hpp"
 #include "python/module_attributes.hpp"
 #include "python/py_ref.hpp"
 #include "python/signals.hpp"
+#include "python/signatures.hpp"
 
 namespace orvel::py {
 
@@ -16,49 +17,29 @@ namespace {
 
 constexpr const char* kVersion = ORVEL_VERSION;
 
-#define ORVEL_METHOD(name, function, signature) \
-  PyMethodDef { name, ORVEL_GUARDED_FASTCALL(function), \
-                METH_FASTCALL | METH_KEYWORDS, signature "\n--\n\n" }
-
-// In the order the module adds them (and lists them in __all__). The doc
-// strings hold only the text signature.
+// In the order the module adds them (and lists them in __all__).
 PyMethodDef free_functions[] = {
-    ORVEL_METHOD("distance", py_distance, "distance(left, right, *, score_cutoff=None)"),
-    ORVEL_METHOD("damerau_distance", py_damerau_distance, "damerau_distance(left, right, *, score_cutoff=None)"),
-    ORVEL_METHOD("combined_distance", py_combined_distance, "combined_distance(left, right, *, score_cutoff=None)"),
-    ORVEL_METHOD("normalized_distance", py_normalized_distance,
-                 "normalized_distance(left, right, *, score_cutoff=None)"),
-    ORVEL_METHOD("normalized_similarity", py_normalized_similarity,
-                 "normalized_similarity(left, right, *, score_cutoff=None)"),
-    ORVEL_METHOD("ratio", py_ratio, "ratio(left, right, *, score_cutoff=None)"),
-    ORVEL_METHOD("_partial_distance_alignment", py_partial_distance_alignment,
-                 "_partial_distance_alignment(query, text, max_span_chars, *, score_cutoff=None)"),
-    ORVEL_METHOD("_partial_ratio_alignment", py_partial_ratio_alignment,
-                 "_partial_ratio_alignment(query, text, max_span_chars, *, score_cutoff=None)"),
-    ORVEL_METHOD("_cdist_distance", py_cdist_distance, "_cdist_distance(queries, choices, *, score_cutoff=None)"),
-    ORVEL_METHOD("_cdist_damerau_distance", py_cdist_damerau_distance,
-                 "_cdist_damerau_distance(queries, choices, *, score_cutoff=None)"),
-    ORVEL_METHOD("_cdist_combined_distance", py_cdist_combined_distance,
-                 "_cdist_combined_distance(queries, choices, *, score_cutoff=None)"),
-    ORVEL_METHOD("_cdist_normalized_distance", py_cdist_normalized_distance,
-                 "_cdist_normalized_distance(queries, choices, *, score_cutoff=None)"),
-    ORVEL_METHOD("_cdist_normalized_similarity", py_cdist_normalized_similarity,
-                 "_cdist_normalized_similarity(queries, choices, *, score_cutoff=None)"),
-    ORVEL_METHOD("distance_paths", py_distance_paths, "distance_paths(left_paths, right_paths, *, score_cutoff=None)"),
-    ORVEL_METHOD("damerau_distance_paths", py_damerau_distance_paths,
-                 "damerau_distance_paths(left_paths, right_paths, *, score_cutoff=None)"),
-    ORVEL_METHOD("normalized_distance_paths", py_normalized_distance_paths,
-                 "normalized_distance_paths(left_paths, right_paths, *, score_cutoff=None)"),
-    ORVEL_METHOD("normalized_similarity_paths", py_normalized_similarity_paths,
-                 "normalized_similarity_paths(left_paths, right_paths, *, score_cutoff=None)"),
-    ORVEL_METHOD("ratio_paths", py_ratio_paths, "ratio_paths(left_paths, right_paths, *, score_cutoff=None)"),
-    ORVEL_METHOD("within_distance_paths", py_within_distance_paths,
-                 "within_distance_paths(left_paths, right_paths, threshold)"),
-    ORVEL_METHOD("within_damerau_distance_paths", py_within_damerau_distance_paths,
-                 "within_damerau_distance_paths(left_paths, right_paths, threshold)"),
+    function_entry<function_signature::distance, py_distance>(),
+    function_entry<function_signature::damerau_distance, py_damerau_distance>(),
+    function_entry<function_signature::combined_distance, py_combined_distance>(),
+    function_entry<function_signature::normalized_distance, py_normalized_distance>(),
+    function_entry<function_signature::normalized_similarity, py_normalized_similarity>(),
+    function_entry<function_signature::ratio, py_ratio>(),
+    function_entry<function_signature::partial_distance_alignment, py_partial_distance_alignment>(),
+    function_entry<function_signature::partial_ratio_alignment, py_partial_ratio_alignment>(),
+    function_entry<function_signature::cdist_distance, py_cdist_distance>(),
+    function_entry<function_signature::cdist_damerau_distance, py_cdist_damerau_distance>(),
+    function_entry<function_signature::cdist_combined_distance, py_cdist_combined_distance>(),
+    function_entry<function_signature::cdist_normalized_distance, py_cdist_normalized_distance>(),
+    function_entry<function_signature::cdist_normalized_similarity, py_cdist_normalized_similarity>(),
+    function_entry<function_signature::distance_paths, py_distance_paths>(),
+    function_entry<function_signature::damerau_distance_paths, py_damerau_distance_paths>(),
+    function_entry<function_signature::normalized_distance_paths, py_normalized_distance_paths>(),
+    function_entry<function_signature::normalized_similarity_paths, py_normalized_similarity_paths>(),
+    function_entry<function_signature::ratio_paths, py_ratio_paths>(),
+    function_entry<function_signature::within_distance_paths, py_within_distance_paths>(),
+    function_entry<function_signature::within_damerau_distance_paths, py_within_damerau_distance_paths>(),
 };
-
-#undef ORVEL_METHOD
 
 // The module body: every public attribute in order, stopping at the first
 // failure.

@@ -16,6 +16,23 @@ PyObject* to_python(bool value) { return PyBool_FromLong(value ? 1 : 0); }
 
 namespace {
 
+template <class Score>
+PyObject* alignment_to_python(const std::optional<SpanAlignment<Score>>& alignment) {
+  if (!alignment) Py_RETURN_NONE;
+  return Py_BuildValue("(NKKKK)", to_python(alignment->score),
+                       static_cast<unsigned long long>(alignment->query_start),
+                       static_cast<unsigned long long>(alignment->query_end),
+                       static_cast<unsigned long long>(alignment->text_start),
+                       static_cast<unsigned long long>(alignment->text_end));
+}
+
+}  // namespace
+
+PyObject* to_python(const std::optional<DistanceAlignment>& alignment) { return alignment_to_python(alignment); }
+PyObject* to_python(const std::optional<RatioAlignment>& alignment) { return alignment_to_python(alignment); }
+
+namespace {
+
 // Each row list is created at its final size and filled in place; `cell`
 // returns a new reference or nullptr with an exception set.
 template <class Cell, class MakeCell>

@@ -4,9 +4,11 @@
 #include <Python.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "metrics/flat_matrix.hpp"
+#include "metrics/partial_alignment.hpp"
 
 namespace orvel::py {
 
@@ -18,5 +20,9 @@ PyObject* to_python(bool value);
 // hardly exist in full at once.
 PyObject* to_python(FlatMatrix<std::uint64_t>&& matrix);
 PyObject* to_python(FlatMatrix<double>&& matrix);
+// A best span: None, or (score, query start, query end, text start, text
+// end).
+PyObject* to_python(const std::optional<DistanceAlignment>& alignment);
+PyObject* to_python(const std::optional<RatioAlignment>& alignment);
 
 }  // namespace orvel::py

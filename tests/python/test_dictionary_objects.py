@@ -51,9 +51,12 @@ def test_class_surface(cls):
     items = [name for name in vars(cls) if not name.startswith("__")]
     assert items == ["load_payload", "load_bundle", "artifact_name", "source_name", third_name(cls),
                      *(name for name, _ in METHODS)]
+    assert cls.load_payload.__text_signature__ == '(path, payload_format="yaml")'
     assert str(inspect.signature(cls.load_payload)) == "(path, payload_format='yaml')"
     assert cls.load_payload.__doc__ is None
+    assert cls.load_bundle.__text_signature__ == "(metadata_path, bundle_dir=None)"
     assert str(inspect.signature(cls.load_bundle)) == "(metadata_path, bundle_dir=None)"
+    assert cls.load_bundle.__doc__ is None
     for name, signature in METHODS:
         method = getattr(cls, name)
         assert method.__text_signature__ == "($self" + (", " + signature[1:] if signature != "()" else ")")
