@@ -24,7 +24,7 @@
 
 #include "core/string_distance.hpp"
 #include "fuzz_support.hpp"
-#include "metrics/cdist_path_similarity.hpp"
+#include "reference/path_set_similarity.hpp"
 #include "metrics/path_metrics.hpp"
 
 namespace {

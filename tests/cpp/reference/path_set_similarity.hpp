@@ -1,11 +1,10 @@
 #pragma once
 // The best normalized Levenshtein similarity between two listed sets of
-// reading paths. The dictionary methods no longer list their strings (they
-// compare reading lattices, core/lattice_similarity.hpp); this kernel stays
-// as an independent fast form of the same value that the tests and the
-// fuzz targets hold against the pairwise loop. Same value as
-// max_normalized_similarity (metrics/path_metrics.hpp), computed faster for
-// large sets:
+// reading paths, for the tests and fuzz targets: a fast form of
+// max_normalized_similarity (metrics/path_metrics.hpp) independent of the
+// lattice similarity that the dictionary methods run
+// (core/lattice_similarity.hpp), checked against the pairwise loop.
+// Computed faster than the loop for large sets:
 //   - the maximum does not depend on the order of the pairs, so each set is
 //     sorted and deduplicated once and laid out as a trie over its scalars;
 //   - a path in both sets gives 1.0 at once (found by merging the sorted

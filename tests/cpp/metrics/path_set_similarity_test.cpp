@@ -1,4 +1,4 @@
-#include "metrics/cdist_path_similarity.hpp"
+#include "reference/path_set_similarity.hpp"
 
 #include <gtest/gtest.h>
 
