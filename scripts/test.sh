@@ -15,13 +15,11 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVEL_WERROR=O
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
-if [ -f src/python/CMakeLists.txt ]; then
-  for py in $(python_interpreters); do
-    venv="$(python_venv "$py")"
-    echo "== Python tests with $("$venv/bin/python" --version)"
-    "$venv/bin/python" -m pip install -q -C cmake.define.ORVEL_WERROR=ON "$root"
-    (cd tests/python && "$venv/bin/python" -m pytest -q)
-    # The installed type stubs against the module itself.
-    (cd tests/python && MYPY_CACHE_DIR="$root/build/mypy-cache" "$venv/bin/python" -m mypy.stubtest _orvel)
-  done
-fi
+for py in $(python_interpreters); do
+  venv="$(python_venv "$py")"
+  echo "== Python tests with $("$venv/bin/python" --version)"
+  "$venv/bin/python" -m pip install -q -C cmake.define.ORVEL_WERROR=ON "$root"
+  (cd tests/python && "$venv/bin/python" -m pytest -q)
+  # The installed type stubs against the module itself.
+  (cd tests/python && MYPY_CACHE_DIR="$root/build/mypy-cache" "$venv/bin/python" -m mypy.stubtest _orvel)
+done

@@ -8,7 +8,7 @@ from pathlib import Path
 import pytest
 
 import _orvel
-from test_dictionary_fixtures import JA_SAMPLE_BUNDLE, JA_SMALL, ZH_SMALL, ZH_SMALL_NO_TONE
+from dictionary_data import JA_SAMPLE_BUNDLE, JA_SMALL, ZH_SMALL, ZH_SMALL_NO_TONE
 
 Ja = _orvel.JapaneseDictionary
 Zh = _orvel.ChineseDictionary

@@ -7,8 +7,7 @@ import re
 import pytest
 
 import _orvel
-from test_dictionary_fixtures import (BUNDLES, JA_SAMPLE_BUNDLE, JA_UNIDIC_BUNDLE, ZH_NO_TONE_BUNDLE,
-                                      ZH_TONE3_BUNDLE)
+from dictionary_data import BUNDLES, JA_SAMPLE_BUNDLE, JA_UNIDIC_BUNDLE, ZH_NO_TONE_BUNDLE, ZH_TONE3_BUNDLE
 
 Ja = _orvel.JapaneseDictionary
 Zh = _orvel.ChineseDictionary

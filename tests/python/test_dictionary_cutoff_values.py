@@ -7,7 +7,7 @@ import random
 
 import pytest
 
-from test_dictionary_fixtures import JA_UNIDIC_BUNDLE, ZH_TONE3_BUNDLE
+from dictionary_data import JA_UNIDIC_BUNDLE, ZH_TONE3_BUNDLE
 
 import _orvel
 

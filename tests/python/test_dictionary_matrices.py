@@ -3,7 +3,7 @@
 import pytest
 
 import _orvel
-from test_dictionary_fixtures import dictionary, ja, limit_message, zh  # noqa: F401
+from dictionary_data import limit_message
 
 QUERIES = {
     "ja": ["東京", "とうきょう", "日本", "", "tokyo"],

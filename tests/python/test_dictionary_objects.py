@@ -6,7 +6,7 @@ import re
 import pytest
 
 import _orvel
-from test_dictionary_fixtures import JA_SAMPLE_BUNDLE, JA_SMALL, ZH_TONE3_BUNDLE, ZH_SMALL, ja, zh, dictionary, limit_message  # noqa: F401
+from dictionary_data import JA_SAMPLE_BUNDLE, JA_SMALL, ZH_TONE3_BUNDLE, ZH_SMALL, limit_message
 
 CLASSES = [_orvel.JapaneseDictionary, _orvel.ChineseDictionary]
 OPTIONS = "max_readings_per_segment=None, max_span_chars=None, max_paths=None, longest_only=None"

@@ -6,7 +6,7 @@ import pytest
 
 import _orvel
 from reference import osa
-from test_dictionary_fixtures import JA_UNREADABLE, ZH_UNREADABLE, dictionary, ja, limit_message, zh  # noqa: F401
+from dictionary_data import JA_UNREADABLE, ZH_UNREADABLE, limit_message
 
 # (left, right, distance, why)
 JA_PAIRS = [

@@ -3,7 +3,7 @@
 import pytest
 
 import _orvel
-from test_dictionary_fixtures import JA_UNREADABLE, ZH_UNREADABLE, dictionary, ja, limit_message, zh  # noqa: F401
+from dictionary_data import JA_UNREADABLE, ZH_UNREADABLE, limit_message
 
 
 def unreadable_prefix(d):

@@ -1,13 +1,13 @@
 """Every dictionary method on real sentences with the UniDic sample bundle
-and the CC-CEDICT tone3 bundle gives the value or error recorded before the
-reading sets and the lattice similarity replaced the string lists
-(tests/data/dictionary_values.json, made by record_dictionary_values.py from
-the module of that time).
+and the CC-CEDICT tone3 bundle gives the value or error recorded in
+tests/data/dictionary_values.json. The records were made by
+record_dictionary_values.py with a build that listed the reading strings of
+every text, an independent computation of the same values.
 
-One difference is intended: the span searches now compare reduced span
-lattices (the same strings on far fewer nodes), so a span distance that used
-to exceed the 16,000,000-cell limit may now be computed. Such a record must
-still fail the same way or give a span of the text.
+Span searches compare reduced span lattices (the same strings on far fewer
+nodes), so a span distance recorded as over the 16,000,000-cell limit may be
+computed: such a record must still fail the same way or give a span of the
+text.
 """
 
 import json

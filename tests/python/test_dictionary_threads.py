@@ -2,7 +2,6 @@
 
 import threading
 
-from test_dictionary_fixtures import ja, zh  # noqa: F401
 
 
 def test_threads_sharing_dictionaries_get_the_results_of_one_thread(ja, zh):

@@ -23,7 +23,7 @@ from test_bundle_loading import (
     to_yaml,
     zh_metadata,
 )
-from test_dictionary_fixtures import JA_SMALL, ZH_SMALL
+from dictionary_data import JA_SMALL, ZH_SMALL
 
 Ja = _orvel.JapaneseDictionary
 Zh = _orvel.ChineseDictionary

@@ -5,7 +5,7 @@ a size at which one call lasts over a second, then interrupts that call."""
 
 import pytest
 
-from test_dictionary_fixtures import JA_SAMPLE_BUNDLE, ZH_SMALL
+from dictionary_data import JA_SAMPLE_BUNDLE, ZH_SMALL
 from test_hostile_files import UNDER_SANITIZER, run_isolated
 
 # The child doubles the work until one call takes `LONG` seconds, sends

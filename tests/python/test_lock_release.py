@@ -8,19 +8,8 @@ import threading
 import pytest
 
 import _orvel
-from test_dictionary_fixtures import JA_SMALL, ZH_SMALL
 
 LEFT, RIGHT = "ab" * 1500, "ba" * 1500
-
-
-@pytest.fixture(scope="module")
-def ja():
-    return _orvel.JapaneseDictionary.load_payload(str(JA_SMALL))
-
-
-@pytest.fixture(scope="module")
-def zh():
-    return _orvel.ChineseDictionary.load_payload(str(ZH_SMALL))
 
 
 CALLS = {

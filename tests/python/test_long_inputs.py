@@ -24,7 +24,7 @@ import textwrap
 import pytest
 
 import reference
-from test_dictionary_fixtures import JA_UNIDIC_BUNDLE
+from dictionary_data import JA_UNIDIC_BUNDLE
 
 # The sanitizer runtime reserves terabytes of address space, and its
 # checks slow the kernels several times over.
@@ -395,7 +395,7 @@ FREE_WORK = {
 @pytest.mark.skipif(UNDER_SANITIZER, reason="timing")
 @pytest.mark.parametrize("case", sorted(FREE_WORK))
 def test_sigint_stops_a_long_free_call_soon(case):
-    from test_dictionary_fixtures import JA_SAMPLE_BUNDLE, ZH_SMALL
+    from dictionary_data import JA_SAMPLE_BUNDLE, ZH_SMALL
     from test_hostile_files import run_isolated
     from test_interrupt import AFTER, CHILD, LONG
 
@@ -415,7 +415,7 @@ def test_sigint_stops_a_long_free_call_soon(case):
 # at a time) looks for it.
 @pytest.mark.skipif(UNDER_SANITIZER, reason="timing")
 def test_sigint_stops_a_long_japanese_distance_soon():
-    from test_dictionary_fixtures import ZH_SMALL
+    from dictionary_data import ZH_SMALL
     from test_hostile_files import run_isolated
     from test_interrupt import AFTER, CHILD, LONG
 

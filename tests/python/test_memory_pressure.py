@@ -3,7 +3,7 @@ function or method is called, and the interpreter goes on."""
 
 import pytest
 
-from test_dictionary_fixtures import JA_SAMPLE_BUNDLE, JA_SMALL, ZH_SMALL
+from dictionary_data import JA_SAMPLE_BUNDLE, JA_SMALL, ZH_SMALL
 
 JA_PAYLOAD = JA_SAMPLE_BUNDLE / "payload" / "readings.idx"
 from test_hostile_files import UNDER_SANITIZER, run_isolated

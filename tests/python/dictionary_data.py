@@ -1,4 +1,4 @@
-"""Dictionaries and data shared by the dictionary and bundle tests (no tests here).
+"""Data shared by the dictionary and bundle tests: the payloads and bundles they load.
 
 The small payloads of tests/data hold the words the tests use: 東京 (トウキョウ),
 日本 (ニポン, ニホン, ニッポン), 北京 (bei3jing1), 重庆 (chong2qing4), 行 (hang2,
@@ -6,8 +6,6 @@ heng2, xing2), ...
 """
 
 from pathlib import Path
-
-import pytest
 
 import _orvel
 
@@ -26,22 +24,6 @@ JA_SAMPLE_BUNDLE = BUNDLES / "ja-unidic-sample"
 
 JA_UNREADABLE = "unsupported character"
 ZH_UNREADABLE = "unsupported direct pinyin input"
-
-
-@pytest.fixture(scope="session")
-def ja():
-    return _orvel.JapaneseDictionary.load_payload(str(JA_SMALL))
-
-
-@pytest.fixture(scope="session")
-def zh():
-    return _orvel.ChineseDictionary.load_payload(str(ZH_SMALL))
-
-
-@pytest.fixture(scope="session", params=["ja", "zh"])
-def dictionary(request, ja, zh):
-    """Each language's dictionary in turn."""
-    return {"ja": ja, "zh": zh}[request.param]
 
 
 def limit_message(dictionary, field, value, limit):
