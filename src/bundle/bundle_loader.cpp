@@ -125,11 +125,12 @@ std::expected<DictionaryOptions, BundleError> options_from(BundleLanguage lang, 
   options.max_span_chars = defaults.max_span_chars;
   options.max_paths = defaults.max_paths;
   options.longest_only = defaults.longest_match_only;
-  if (auto limits = check_dictionary_option_limits(options); !limits) {
-    const OptionLimitExceeded& e = limits.error();
+  auto checked = check_dictionary_option_limits(options);
+  if (!checked) {
+    const OptionLimitExceeded& e = checked.error();
     return std::unexpected(BundleError::artifact_limit_exceeded(lang, std::string(e.field), e.len, e.max));
   }
-  return options;
+  return checked->get();
 }
 
 }  // namespace

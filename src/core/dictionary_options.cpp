@@ -17,7 +17,7 @@ DictionaryOptions merged_options(const DictionaryOptions& stored, const OptionOv
   return merged;
 }
 
-std::expected<void, OptionLimitExceeded> check_dictionary_option_limits(
+std::expected<CheckedOptions, OptionLimitExceeded> check_dictionary_option_limits(
     const DictionaryOptions& options) {
   if (options.max_span_chars > kMaxSpanCharsLimit) {
     return std::unexpected(
@@ -32,7 +32,7 @@ std::expected<void, OptionLimitExceeded> check_dictionary_option_limits(
         "max_readings_per_segment", *options.max_readings_per_segment,
         kMaxReadingsPerSegmentLimit});
   }
-  return {};
+  return CheckedOptions(options);
 }
 
 }  // namespace orvel

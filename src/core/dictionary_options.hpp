@@ -51,9 +51,25 @@ struct OptionLimitExceeded {
   friend bool operator==(const OptionLimitExceeded&, const OptionLimitExceeded&) = default;
 };
 
+class CheckedOptions;
+
 // Checks max_span_chars, max_paths and, when present, max_readings_per_segment
 // in that order; the first violated limit is reported. Zero passes every limit.
-std::expected<void, OptionLimitExceeded> check_dictionary_option_limits(
+std::expected<CheckedOptions, OptionLimitExceeded> check_dictionary_option_limits(
     const DictionaryOptions& options);
+
+// Options within every limit: only check_dictionary_option_limits makes
+// them, so code that takes CheckedOptions needs no check of its own.
+class CheckedOptions {
+ public:
+  const DictionaryOptions& get() const { return options_; }
+
+ private:
+  friend std::expected<CheckedOptions, OptionLimitExceeded> check_dictionary_option_limits(
+      const DictionaryOptions& options);
+  explicit CheckedOptions(const DictionaryOptions& options) : options_(options) {}
+
+  DictionaryOptions options_;
+};
 
 }  // namespace orvel

@@ -25,10 +25,6 @@
 #include <string_view>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace orvel::detail {
 
 // Cutoffs up to this many edits take the enumeration: 4^3 branches at most.
@@ -105,23 +101,6 @@ std::size_t few_edits(std::basic_string_view<Char> a, std::basic_string_view<Cha
     if (a.size() >= 2 && b.size() >= 2 && a[0] == b[1] && a[1] == b[0]) after(a.substr(2), b.substr(2));
   }
   return best;
-}
-
-// True when every byte of `text` is ASCII.
-inline bool all_ascii(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  for (; i + 64 <= text.size(); i += 64) {
-    const auto* p = reinterpret_cast<const __m128i*>(bytes + i);
-    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
-                                     _mm_or_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3)));
-    if (_mm_movemask_epi8(any) != 0) return false;
-  }
-#endif
-  unsigned char any = 0;
-  for (; i < text.size(); ++i) any |= bytes[i];
-  return any < 0x80;
 }
 
 }  // namespace orvel::detail

@@ -736,7 +736,7 @@ std::uint64_t short_osa(std::u32string_view a, std::u32string_view b) {
 // Two ASCII texts under a small cutoff: their bytes are their characters,
 // so they are compared as they are, without decoding.
 bool few_edits_on_bytes(std::string_view a, std::string_view b, std::uint64_t cutoff) {
-  return cutoff <= detail::kFewEditsMaxCutoff && detail::all_ascii(a) && detail::all_ascii(b);
+  return cutoff <= detail::kFewEditsMaxCutoff && text::is_ascii(a) && text::is_ascii(b);
 }
 
 template <bool kSwaps>

@@ -42,11 +42,9 @@ auto run_dictionary_request(const DictionaryRequest<Front>& request, Method meth
   using Result = std::invoke_result_t<Method&, DictionaryCall<Front>, const Args&...>;
   using Error = DictionaryRequestError<PayloadError, typename Result::error_type>;
   using Outcome = std::expected<typename Result::value_type, Error>;
-  const DictionaryOptions options = merged_options(request.stored, request.given);
-  if (auto checked = check_dictionary_option_limits(options); !checked) {
-    return Outcome(std::unexpect, Error{PayloadError::from_option_limit(checked.error())});
-  }
-  Result result = method(DictionaryCall<Front>{request.index, options}, args...);
+  const auto options = check_dictionary_option_limits(merged_options(request.stored, request.given));
+  if (!options) return Outcome(std::unexpect, Error{PayloadError::from_option_limit(options.error())});
+  Result result = method(DictionaryCall<Front>{request.index, options->get()}, args...);
   if (!result) return Outcome(std::unexpect, Error{std::move(result.error())});
   return Outcome(std::move(*result));
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "python/py_ref.hpp"
+#include "text/utf8.hpp"
 
 namespace orvel::py {
 
@@ -114,7 +115,7 @@ std::size_t utf8_size(const Char* data, std::size_t n, bool& surrogate) {
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint32_t c = data[i];
     if (c < 0x80) continue;
-    bytes += c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+    bytes += text::utf8_length(c) - 1;
     surrogate |= c >= 0xD800 && c <= 0xDFFF;
   }
   return bytes;
@@ -122,25 +123,7 @@ std::size_t utf8_size(const Char* data, std::size_t n, bool& surrogate) {
 
 template <class Char>
 void encode_utf8(const Char* data, std::size_t n, char* out) {
-  auto* p = reinterpret_cast<unsigned char*>(out);
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint32_t c = data[i];
-    if (c < 0x80) {
-      *p++ = static_cast<unsigned char>(c);
-    } else if (c < 0x800) {
-      *p++ = static_cast<unsigned char>(0xC0 | (c >> 6));
-      *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      *p++ = static_cast<unsigned char>(0xE0 | (c >> 12));
-      *p++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-      *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-    } else {
-      *p++ = static_cast<unsigned char>(0xF0 | (c >> 18));
-      *p++ = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
-      *p++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-      *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (std::size_t i = 0; i < n; ++i) out = text::write_utf8(data[i], out);
 }
 
 // Encodes a str from its own storage (1, 2 or 4 bytes per character) into

@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orvel::text {
 
 // Why a byte sequence is not UTF-8. `valid_up_to` is the length of the
@@ -42,6 +46,52 @@ std::size_t count_scalars(std::string_view text);
 
 // Byte offsets of every character of valid UTF-8, then its byte length.
 std::vector<std::size_t> char_boundaries(std::string_view text);
+
+// True when every byte of `text` is ASCII; sixty-four bytes a step where
+// SSE2 is there.
+inline bool is_ascii(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 64 <= text.size(); i += 64) {
+    const auto* p = reinterpret_cast<const __m128i*>(bytes + i);
+    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
+                                     _mm_or_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3)));
+    if (_mm_movemask_epi8(any) != 0) return false;
+  }
+#endif
+  unsigned char any = 0;
+  for (; i < text.size(); ++i) any |= bytes[i];
+  return any < 0x80;
+}
+
+// Length in bytes of the UTF-8 encoding of one scalar value.
+inline std::size_t utf8_length(char32_t scalar) {
+  return scalar < 0x80 ? 1 : scalar < 0x800 ? 2 : scalar < 0x10000 ? 3 : 4;
+}
+
+// Writes the UTF-8 encoding of one scalar value at `out`, which has room
+// for utf8_length(scalar) bytes, and returns the end of what it wrote.
+inline char* write_utf8(char32_t scalar, char* out) {
+  const auto byte = [](std::uint32_t b) { return static_cast<char>(static_cast<unsigned char>(b)); };
+  const std::uint32_t c = scalar;
+  if (c < 0x80) {
+    *out++ = byte(c);
+  } else if (c < 0x800) {
+    *out++ = byte(0xC0 | (c >> 6));
+    *out++ = byte(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *out++ = byte(0xE0 | (c >> 12));
+    *out++ = byte(0x80 | ((c >> 6) & 0x3F));
+    *out++ = byte(0x80 | (c & 0x3F));
+  } else {
+    *out++ = byte(0xF0 | (c >> 18));
+    *out++ = byte(0x80 | ((c >> 12) & 0x3F));
+    *out++ = byte(0x80 | ((c >> 6) & 0x3F));
+    *out++ = byte(0x80 | (c & 0x3F));
+  }
+  return out;
+}
 
 // Appends the UTF-8 encoding of one scalar value.
 void append_utf8(std::string& out, char32_t scalar);

@@ -349,7 +349,7 @@ TEST(StringDistanceTest, FewEditsMatchReferenceForEveryCutoff) {
       const std::uint64_t lev = reference::levenshtein(seq(a), seq(b));
       const std::uint64_t dam = reference::osa(seq(a), seq(b));
       const std::string ta = text::encode_utf8(a), tb = text::encode_utf8(b);
-      const bool ascii = detail::all_ascii(ta) && detail::all_ascii(tb);
+      const bool ascii = text::is_ascii(ta) && text::is_ascii(tb);
       for (std::uint64_t k = 0; k <= std::max(lev, dam) + 2; ++k) {
         const auto want_lev = lev <= k ? std::optional(lev) : std::nullopt;
         const auto want_dam = dam <= k ? std::optional(dam) : std::nullopt;
@@ -397,8 +397,6 @@ TEST(TrimCommonAffixesTest, WordAtATimeStopsAtTheFirstDifference) {
       EXPECT_EQ(detail::common_suffix_length(wa, wb), n - 1 - at);
     }
   }
-  EXPECT_FALSE(detail::all_ascii(std::string(100, 'a') + "\xC3\xA9"));
-  EXPECT_TRUE(detail::all_ascii(std::string(130, '\x7F')));
 }
 
 TEST(NormalizedSimilarityTest, FromDistance) {

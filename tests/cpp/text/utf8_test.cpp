@@ -109,6 +109,39 @@ TEST(Utf8Codec, RoundTripsScalars) {
   EXPECT_EQ(count_scalars(bytes), scalars.size());
 }
 
+// The scalars at the edges of each encoded length, written one at a time.
+TEST(Utf8Codec, WritesEachLengthUpToItsEdges) {
+  const struct {
+    char32_t scalar;
+    std::string bytes;
+  } cases[] = {
+      {U'\0', std::string(1, '\0')}, {0x7F, "\x7F"},         {0x80, "\xC2\x80"},
+      {0x7FF, "\xDF\xBF"},        {0x800, "\xE0\xA0\x80"}, {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+  };
+  for (const auto& c : cases) {
+    char out[4];
+    EXPECT_EQ(std::string(out, write_utf8(c.scalar, out)), c.bytes) << std::hex << std::uint32_t(c.scalar);
+    EXPECT_EQ(utf8_length(c.scalar), c.bytes.size());
+    std::string appended = "x";
+    append_utf8(appended, c.scalar);
+    EXPECT_EQ(appended, "x" + c.bytes);
+  }
+}
+
+// A non-ASCII byte anywhere, in the 64-byte steps or in the tail, is seen.
+TEST(Utf8Codec, IsAsciiSeesEveryByte) {
+  for (const std::size_t size : {0, 1, 63, 64, 65, 130}) {
+    const std::string ascii(size, '\x7F');
+    EXPECT_TRUE(is_ascii(ascii)) << size;
+    for (std::size_t at = 0; at < size; ++at) {
+      std::string text = ascii;
+      text[at] = '\x80';
+      EXPECT_FALSE(is_ascii(text)) << size << " " << at;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvel::text
 
