@@ -1,55 +1,37 @@
 // The matrix methods of the dictionary classes: every query against every
 // choice, each text read once through the object's index (queries first).
-#include <span>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "metrics/dictionary_methods.hpp"
-#include "metrics/dictionary_request.hpp"
 #include "python/cutoff_arguments.hpp"
-#include "python/dictionary_call_options.hpp"
+#include "python/dictionary_call.hpp"
 #include "python/dictionary_language.hpp"
 #include "python/dictionary_methods.hpp"
-#include "python/gil.hpp"
 #include "python/signatures.hpp"
 
 namespace orvel::py {
 
 namespace {
 
-// (queries, choices, *, the four options, score_cutoff)
-constexpr std::size_t kFirstOption = 2;
-constexpr std::size_t kCutoff = 6;
+// The converted lists (owned copies) of queries and choices.
+std::optional<std::tuple<std::vector<std::string>, std::vector<std::string>>> text_lists(Arguments& a) {
+  return std::tuple(a.take_texts(0), a.take_texts(1));
+}
 
-// Receiver, binding and conversion (the lists are owned copies once
-// converted), the cutoff (the combined form's raw rule); then, without the
-// lock, method(call, queries, choices, cutoff) through the dictionary
-// request that merges and checks the options.
 template <class Lang, const Signature& S, class Cutoff, class Method>
 PyObject* matrix_method(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, Method method) {
-  static_assert(S.params[kCutoff].kind == Cutoff::kind);
-  const DictionaryContents<Lang>* contents = receiver_contents<Lang>(self, S.function_name);
-  if (contents == nullptr) return nullptr;
-  Arguments a;
-  if (!a.parse(S, args, nargs, kwnames)) return nullptr;
-  typename Cutoff::type cutoff;
-  if (!Cutoff::read(a, kCutoff, cutoff)) return nullptr;
-  const std::vector<std::string> queries = a.take_texts(0);
-  const std::vector<std::string> choices = a.take_texts(1);
-  const DictionaryRequest<typename Lang::Front> request{contents->index, contents->options,
-                                                        option_overrides(a, kFirstOption)};
-  return run_released([&] {
-    return run_dictionary_request<typename Lang::PayloadError>(request, method, std::span<const std::string>(queries),
-                                                               std::span<const std::string>(choices), cutoff);
-  });
+  return dictionary_call<Lang, S>(self, args, nargs, kwnames, read_cutoff<S, Cutoff>, text_lists, method);
 }
 
 }  // namespace
 
 template <class Lang>
 PyObject* dictionary_cdist_distance(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  return matrix_method<Lang, method_signature::cdist_distance<Lang>, CountCutoff>(self, args, nargs, kwnames,
-                                                             orvel::dictionary_cdist_distance<typename Lang::Front>);
+  return matrix_method<Lang, method_signature::cdist_distance<Lang>, CountCutoff>(
+      self, args, nargs, kwnames, orvel::dictionary_cdist_distance<typename Lang::Front>);
 }
 
 template <class Lang>

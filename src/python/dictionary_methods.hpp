@@ -4,14 +4,14 @@
 // file that defines it. All of them are METH_FASTCALL | METH_KEYWORDS; the
 // two loaders are static methods (their first argument is unused).
 //
-// Every metric method binds and converts its arguments (positional ones
-// first, then max_readings_per_segment, max_span_chars, max_paths,
-// longest_only, and score_cutoff last), checks a combined form's raw
-// score_cutoff and copies its texts, all with the lock held; then, with the
-// lock released, hands the texts, the given options and the object's index
-// and stored options to the dictionary library, which merges the options,
-// checks their limits (metrics/dictionary_request.hpp), reads the texts and
-// scores them.
+// Every metric method (python/dictionary_call.hpp) binds and converts its
+// arguments (positional ones first, then max_readings_per_segment,
+// max_span_chars, max_paths, longest_only, and score_cutoff last), checks a
+// combined form's raw score_cutoff and copies its texts, all with the lock
+// held; then, with the lock released, hands the texts, the given options and
+// the object's index and stored options to the dictionary library, which
+// merges the options, checks their limits (metrics/dictionary_request.hpp),
+// reads the texts and scores them.
 #include <Python.h>
 
 namespace orvel::py {

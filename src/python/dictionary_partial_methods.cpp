@@ -5,47 +5,32 @@
 // `text` (0 = automatic, no upper limit), while reading_max_span_chars is the
 // reading option max_span_chars, limit-checked like every option.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <tuple>
 
 #include "metrics/dictionary_methods.hpp"
-#include "metrics/dictionary_request.hpp"
 #include "python/cutoff_arguments.hpp"
-#include "python/dictionary_call_options.hpp"
+#include "python/dictionary_call.hpp"
 #include "python/dictionary_language.hpp"
 #include "python/dictionary_methods.hpp"
-#include "python/gil.hpp"
 #include "python/signatures.hpp"
 
 namespace orvel::py {
 
 namespace {
 
-// (query, text, max_span_chars, *, the four options with
-// reading_max_span_chars, score_cutoff)
-constexpr std::size_t kSpanWidth = 2;
-constexpr std::size_t kFirstOption = 3;
-constexpr std::size_t kCutoff = 7;
+// The copies of query and text, and the span width max_span_chars.
+std::optional<std::tuple<std::string, std::string, std::uint64_t>> span_search(const Arguments& a) {
+  std::optional<std::tuple<std::string, std::string, std::uint64_t>> inputs(std::in_place);
+  if (!a.copy_text(0, std::get<0>(*inputs)) || !a.copy_text(1, std::get<1>(*inputs))) return std::nullopt;
+  std::get<2>(*inputs) = a.count(2);
+  return inputs;
+}
 
-// Receiver, binding and conversion, the cutoff, the two copies; then,
-// without the lock, search(call, query, text, max_span_chars, cutoff)
-// through the dictionary request that merges and checks the options.
 template <class Lang, const Signature& S, class Cutoff, class Search>
 PyObject* partial_method(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, Search search) {
-  static_assert(S.params[kCutoff].kind == Cutoff::kind);
-  const DictionaryContents<Lang>* contents = receiver_contents<Lang>(self, S.function_name);
-  if (contents == nullptr) return nullptr;
-  Arguments a;
-  if (!a.parse(S, args, nargs, kwnames)) return nullptr;
-  typename Cutoff::type cutoff;
-  if (!Cutoff::read(a, kCutoff, cutoff)) return nullptr;
-  std::string query, text;
-  if (!a.copy_text(0, query) || !a.copy_text(1, text)) return nullptr;
-  const std::uint64_t max_span_chars = a.count(kSpanWidth);
-  const DictionaryRequest<typename Lang::Front> request{contents->index, contents->options,
-                                                        option_overrides(a, kFirstOption)};
-  return run_released([&] {
-    return run_dictionary_request<typename Lang::PayloadError>(request, search, query, text, max_span_chars, cutoff);
-  });
+  return dictionary_call<Lang, S>(self, args, nargs, kwnames, read_cutoff<S, Cutoff>, span_search, search);
 }
 
 }  // namespace
