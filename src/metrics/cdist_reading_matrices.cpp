@@ -60,13 +60,6 @@ std::expected<ScoreMatrix, MetricError> reading_set_matrix(std::span<const Readi
   return matrix;
 }
 
-std::vector<ReadingLattice> reading_sets(std::span<const ReadingPathSet> lists) {
-  std::vector<ReadingLattice> out;
-  out.reserve(lists.size());
-  for (const ReadingPathSet& list : lists) out.push_back(reading_lattice_from_paths(list));
-  return out;
-}
-
 }  // namespace
 
 std::expected<DistanceMatrix, MetricError> cdist_distance_matrix(std::span<const Lattice> queries,
@@ -126,18 +119,6 @@ std::expected<ScoreMatrix, MetricError> cdist_normalized_distance_matrix(std::sp
   return reading_set_matrix(
       queries, choices, [cutoff](double best) { return apply_normalized_distance_cutoff(1.0 - best, cutoff); },
       worthless);
-}
-
-std::expected<ScoreMatrix, MetricError> cdist_similarity_matrix(std::span<const ReadingPathSet> queries,
-                                                                std::span<const ReadingPathSet> choices,
-                                                                ScoreCutoff cutoff) {
-  return cdist_similarity_matrix(reading_sets(queries), reading_sets(choices), cutoff);
-}
-
-std::expected<ScoreMatrix, MetricError> cdist_normalized_distance_matrix(std::span<const ReadingPathSet> queries,
-                                                                         std::span<const ReadingPathSet> choices,
-                                                                         ScoreCutoff cutoff) {
-  return cdist_normalized_distance_matrix(reading_sets(queries), reading_sets(choices), cutoff);
 }
 
 }  // namespace orvel

@@ -1,7 +1,7 @@
 #pragma once
 // Matrices over readings, behind the _cdist_ methods of the dictionary
-// classes: lattices for the distance forms, reading-path sets for the
-// similarity forms.
+// classes: lattices for the distance forms, reading sets
+// (core/lattice_similarity.hpp) for the similarity forms.
 //
 // Caller's side: read the queries first, then the choices (the list
 // conversions of metrics/cdist_reading_lists.hpp stop at the first text that
@@ -13,7 +13,7 @@
 // call and nothing built so far is returned:
 //   - lattice and combined matrices: MetricError::Kind::Distance for a pair
 //     whose node counts multiply to more than MAX_DISTANCE_CELLS;
-//   - path-set matrices: MetricError::Kind::ScoreCutoffRange for a cutoff
+//   - similarity matrices: MetricError::Kind::ScoreCutoffRange for a cutoff
 //     outside 0.0..1.0 or NaN, once the matrix has a cell.
 #include <expected>
 #include <span>
@@ -57,13 +57,6 @@ std::expected<ScoreMatrix, MetricError> cdist_similarity_matrix(std::span<const 
 // distance cutoff rule.
 std::expected<ScoreMatrix, MetricError> cdist_normalized_distance_matrix(std::span<const ReadingLattice> queries,
                                                                          std::span<const ReadingLattice> choices,
-                                                                         ScoreCutoff cutoff);
-// The same over string lists (each made a reading set first).
-std::expected<ScoreMatrix, MetricError> cdist_similarity_matrix(std::span<const ReadingPathSet> queries,
-                                                                std::span<const ReadingPathSet> choices,
-                                                                ScoreCutoff cutoff);
-std::expected<ScoreMatrix, MetricError> cdist_normalized_distance_matrix(std::span<const ReadingPathSet> queries,
-                                                                         std::span<const ReadingPathSet> choices,
                                                                          ScoreCutoff cutoff);
 
 }  // namespace orvel

@@ -23,6 +23,13 @@ std::vector<Lattice> lattices(std::initializer_list<ReadingPathSet> sets) {
   return out;
 }
 
+// Each string list as the reading set the similarity matrices take.
+std::vector<ReadingLattice> reading_sets(const std::vector<ReadingPathSet>& lists) {
+  std::vector<ReadingLattice> out;
+  for (const ReadingPathSet& list : lists) out.push_back(reading_lattice_from_paths(list));
+  return out;
+}
+
 // Readings with alternatives, shared prefixes and the empty reading, so that
 // Levenshtein, Damerau and the choice of path all matter.
 const std::initializer_list<ReadingPathSet> kQuerySets = {{"toukyou", "tokyo"}, {"ab"}, {""}, {"ka", "ga"}};
@@ -113,8 +120,8 @@ TEST(CdistReadingMatrices, PathSetCellsAreTheBestPairwiseSimilarity) {
   const std::vector<ReadingPathSet> queries = kQuerySets;
   const std::vector<ReadingPathSet> choices = kChoiceSets;
   for (const ScoreCutoff cutoff : {ScoreCutoff{}, ScoreCutoff{0.0}, ScoreCutoff{0.6}, ScoreCutoff{1.0}}) {
-    const auto sim = cdist_similarity_matrix(queries, choices, cutoff);
-    const auto dist = cdist_normalized_distance_matrix(queries, choices, cutoff);
+    const auto sim = cdist_similarity_matrix(reading_sets(queries), reading_sets(choices), cutoff);
+    const auto dist = cdist_normalized_distance_matrix(reading_sets(queries), reading_sets(choices), cutoff);
     ASSERT_TRUE(sim && dist);
     for (std::size_t i = 0; i < queries.size(); ++i) {
       for (std::size_t j = 0; j < choices.size(); ++j) {
@@ -126,16 +133,16 @@ TEST(CdistReadingMatrices, PathSetCellsAreTheBestPairwiseSimilarity) {
   }
   // toukyou / tokyo against tokyou: both are one edit away; toukyou is the
   // longer pair, so it wins with 6/7 over 5/6.
-  EXPECT_DOUBLE_EQ((*cdist_similarity_matrix(queries, choices, std::nullopt))[0][0], 1.0 - 1.0 / 7.0);
-  EXPECT_EQ((*cdist_similarity_matrix(queries, choices, std::nullopt))[2][3], 1.0);  // empty / empty
+  EXPECT_DOUBLE_EQ((*cdist_similarity_matrix(reading_sets(queries), reading_sets(choices), std::nullopt))[0][0], 1.0 - 1.0 / 7.0);
+  EXPECT_EQ((*cdist_similarity_matrix(reading_sets(queries), reading_sets(choices), std::nullopt))[2][3], 1.0);  // empty / empty
 }
 
 TEST(CdistReadingMatrices, EmptyPathSetGivesNoSimilarity) {
   const std::vector<ReadingPathSet> queries = {{}, {"abc"}};
   const std::vector<ReadingPathSet> choices = {{"abc"}, {}};
-  EXPECT_EQ(test_support::nested(cdist_similarity_matrix(queries, choices, std::nullopt)),
+  EXPECT_EQ(test_support::nested(cdist_similarity_matrix(reading_sets(queries), reading_sets(choices), std::nullopt)),
             (test_support::NestedScores{{0.0, 0.0}, {1.0, 0.0}}));
-  EXPECT_EQ(test_support::nested(cdist_normalized_distance_matrix(queries, choices, std::nullopt)),
+  EXPECT_EQ(test_support::nested(cdist_normalized_distance_matrix(reading_sets(queries), reading_sets(choices), std::nullopt)),
             (test_support::NestedScores{{1.0, 1.0}, {0.0, 1.0}}));
 }
 
@@ -143,12 +150,12 @@ TEST(CdistReadingMatrices, InvalidScoreCutoffFailsOnlyWhenACellIsProduced) {
   const std::vector<ReadingPathSet> some = {{"a"}};
   const std::vector<ReadingPathSet> none;
   for (const double bad : {1.5, -1.0, std::nan("")}) {
-    const auto sim = cdist_similarity_matrix(some, some, bad);
+    const auto sim = cdist_similarity_matrix(reading_sets(some), reading_sets(some), bad);
     ASSERT_FALSE(sim.has_value());
     EXPECT_EQ(sim.error().kind, MetricError::Kind::ScoreCutoffRange);
-    EXPECT_FALSE(cdist_normalized_distance_matrix(some, some, bad).has_value());
-    EXPECT_EQ(test_support::nested(cdist_similarity_matrix(none, some, bad)), test_support::NestedScores{});
-    EXPECT_EQ(test_support::nested(cdist_normalized_distance_matrix(some, none, bad)), (test_support::NestedScores{{}}));
+    EXPECT_FALSE(cdist_normalized_distance_matrix(reading_sets(some), reading_sets(some), bad).has_value());
+    EXPECT_EQ(test_support::nested(cdist_similarity_matrix(reading_sets(none), reading_sets(some), bad)), test_support::NestedScores{});
+    EXPECT_EQ(test_support::nested(cdist_normalized_distance_matrix(reading_sets(some), reading_sets(none), bad)), (test_support::NestedScores{{}}));
   }
 }
 
