@@ -24,7 +24,7 @@ import textwrap
 import pytest
 
 import reference
-from dictionary_data import JA_UNIDIC_BUNDLE
+from dictionary_data import JA_UNIDIC_BUNDLE, ZH_TONE3_BUNDLE
 
 # The sanitizer runtime reserves terabytes of address space, and its
 # checks slow the kernels several times over.
@@ -343,8 +343,6 @@ ZH_MEMORY = 512 << 20
 
 
 def zh_setup(n):
-    from test_dictionary_fixtures import ZH_TONE3_BUNDLE
-
     return ZH_SETUP.format(bundle=str(ZH_TONE3_BUNDLE / "metadata.yaml"), n=n)
 
 
