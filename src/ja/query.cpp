@@ -93,7 +93,7 @@ class PathByPath {
       // Where the path before was the last one added, the walk goes on from
       // the boundary planned, if the trie node there is known.
       const std::size_t from = plans_[i].from;
-      if (i > 0 && last_added && plans_[i].link != nullptr && from < nodes_.size() &&
+      if (i > 0 && last_added && plans_[i].link && from < nodes_.size() &&
           (from == 0 || nodes_[from] != RomajiLatticeBuilder::kNoTrieNode)) {
         added = add_from(from, plans_[i].link);
         if (added && *added == Added::NoStep) added = add_from(0, first_segment(paths.head(i)));
@@ -114,12 +114,12 @@ class PathByPath {
     std::uint32_t count = 0;
   };
 
-  static const detail::DictionaryPathNode* first_segment(const detail::DictionaryPathNode* node) {
-    while (node != nullptr && node->segment == nullptr) node = node->next;
-    return node;
+  static detail::DictionaryPathLink first_segment(detail::DictionaryPathLink link) {
+    while (link && link.segment() == nullptr) link = link.next();
+    return link;
   }
-  static const detail::DictionaryPathNode* next_segment(const detail::DictionaryPathNode* node) {
-    return first_segment(node->next);
+  static detail::DictionaryPathLink next_segment(detail::DictionaryPathLink link) {
+    return first_segment(link.next());
   }
 
   const SegmentUnits& units_of(const DictionaryReadingSegment* segment) {
@@ -144,7 +144,7 @@ class PathByPath {
   // across, and its link there (none where the path has no segment).
   struct Plan {
     std::size_t from = 0;
-    const detail::DictionaryPathNode* link = nullptr;
+    detail::DictionaryPathLink link;
   };
 
   // The plans of all paths, found by walking every path a segment at a
@@ -173,12 +173,12 @@ class PathByPath {
       poll_interrupt();
       std::size_t kept = 0;
       for (const std::uint32_t i : active_) {
-        const detail::DictionaryPathNode* mine = at_[i];
-        const detail::DictionaryPathNode* theirs = at_[i - 1];
-        if (mine == nullptr) continue;
+        const detail::DictionaryPathLink mine = at_[i];
+        const detail::DictionaryPathLink theirs = at_[i - 1];
+        if (!mine) continue;
         if (!looks_ahead_[i]) plans_[i] = Plan{depth, mine};
-        if (theirs == nullptr || theirs->segment != mine->segment) continue;
-        const SegmentUnits& units = read(mine->segment);
+        if (!theirs || theirs.segment() != mine.segment()) continue;
+        const SegmentUnits& units = read(mine.segment());
         if (!units.supported) continue;
         if (units.count > 0) looks_ahead_[i] = looks_ahead(unit_pool_[units.first + units.count - 1]);
         active_[kept++] = i;
@@ -196,18 +196,17 @@ class PathByPath {
 
   // Adds the path from where it leaves the last path added, found by
   // walking it along that path's segments.
-  std::expected<Added, JaLatticeError> add(const detail::DictionaryPathNode* head) {
+  std::expected<Added, JaLatticeError> add(detail::DictionaryPathLink head) {
     links_.clear();
-    const detail::DictionaryPathNode* mine = first_segment(head);
-    while (mine != nullptr && links_.size() < last_segments_.size() &&
-           mine->segment == last_segments_[links_.size()]) {
+    detail::DictionaryPathLink mine = first_segment(head);
+    while (mine && links_.size() < last_segments_.size() && mine.segment() == last_segments_[links_.size()]) {
       links_.push_back(mine);
       mine = next_segment(mine);
     }
     const std::size_t shared = links_.size();
     // At least one segment is read again (so that the last step is taken
     // as the last), from a boundary whose trie node is known.
-    std::size_t from = mine == nullptr && shared > 0 ? shared - 1 : shared;
+    std::size_t from = !mine && shared > 0 ? shared - 1 : shared;
     while (from > 0 && nodes_[from] == RomajiLatticeBuilder::kNoTrieNode) --from;
     auto added = add_from(from, from < shared ? links_[from] : mine);
     if (added && *added == Added::NoStep) added = add_from(0, first_segment(head));
@@ -218,15 +217,16 @@ class PathByPath {
   // going on from the trie node the last path added reached before that
   // segment. NoStep, with nothing added, when those segments give no step
   // and `from` is not 0.
-  std::expected<Added, JaLatticeError> add_from(std::size_t from, const detail::DictionaryPathNode* link) {
+  std::expected<Added, JaLatticeError> add_from(std::size_t from, detail::DictionaryPathLink link) {
     units_.clear();
     boundaries_.clear();
     segments_.clear();
-    for (; link != nullptr; link = next_segment(link)) {
-      segments_.push_back(link->segment);
-      const SegmentUnits& read = units_of(link->segment);
+    for (; link; link = next_segment(link)) {
+      const DictionaryReadingSegment* segment = link.segment();
+      segments_.push_back(segment);
+      const SegmentUnits& read = units_of(segment);
       if (!read.supported) {
-        const JaLatticeError& error = unsupported_.at(link->segment);
+        const JaLatticeError& error = unsupported_.at(segment);
         if (error.kind == JaLatticeError::Kind::UnsupportedCharacter) return Added::Skipped;
         return std::unexpected(error);
       }
@@ -277,13 +277,13 @@ class PathByPath {
   std::vector<const DictionaryReadingSegment*> last_segments_;
   std::vector<std::uint32_t> nodes_{RomajiLatticeBuilder::kTrieRoot};
   std::vector<const DictionaryReadingSegment*> segments_;
-  std::vector<const detail::DictionaryPathNode*> links_;
+  std::vector<detail::DictionaryPathLink> links_;
   std::vector<Unit> units_;
   std::vector<std::size_t> boundaries_;
   std::vector<std::size_t> piece_ends_;
   std::vector<std::uint32_t> piece_nodes_;
   std::vector<Plan> plans_;
-  std::vector<const detail::DictionaryPathNode*> at_;
+  std::vector<detail::DictionaryPathLink> at_;
   std::vector<bool> looks_ahead_;
   std::vector<std::uint32_t> active_;
 };

@@ -12,7 +12,7 @@
 
 namespace orvel::ja {
 
-using detail::DictionaryPathNode;
+using detail::DictionaryPathLink;
 
 namespace detail {
 
@@ -30,46 +30,61 @@ DictionaryPathBlock::~DictionaryPathBlock() {
   }
 }
 
-std::uint32_t chars_through(std::uint64_t segment_chars, const DictionaryPathNode* next) {
-  const std::uint64_t chars = segment_chars + (next != nullptr ? next->chars : 0);
-  return static_cast<std::uint32_t>(std::min<std::uint64_t>(chars, std::numeric_limits<std::uint32_t>::max()));
+std::uint32_t DictionaryPathLink::chars() const {
+  std::uint64_t chars = 0;
+  for (DictionaryPathLink link = *this; link; link = link.next()) {
+    if (const DictionaryReadingSegment* segment = link.segment()) chars += text::count_scalars(segment->reading);
+    if (chars >= std::numeric_limits<std::uint32_t>::max()) return std::numeric_limits<std::uint32_t>::max();
+  }
+  return static_cast<std::uint32_t>(chars);
+}
+
+bool DictionaryPathLink::chars_exceed(std::uint64_t limit) const {
+  std::uint64_t chars = 0;
+  for (DictionaryPathLink link = *this; link; link = link.next()) {
+    if (const DictionaryReadingSegment* segment = link.segment()) chars += text::count_scalars(segment->reading);
+    if (chars > limit) return true;
+  }
+  return false;
 }
 
 }  // namespace detail
 
 namespace {
 
-std::string_view node_reading(const DictionaryPathNode& node) {
-  return node.segment ? std::string_view(node.segment->reading) : std::string_view();
+std::string_view node_reading(const DictionaryPathLink& link) {
+  const DictionaryReadingSegment* segment = link.segment();
+  return segment ? std::string_view(segment->reading) : std::string_view();
 }
 
 // Byte order of head + reading(tail) against the same for another key, walking
 // the two segment chains side by side. Where both sides reach the start of
 // paths kept at one position, their ranks there decide without reading on.
-int compare_keys(std::string_view a_head, const DictionaryPathNode* a, std::string_view b_head,
-                 const DictionaryPathNode* b) {
+int compare_keys(std::string_view a_head, DictionaryPathLink a, std::string_view b_head, DictionaryPathLink b) {
   for (;;) {
     if (a_head.empty() && b_head.empty()) {
       if (a == b) return 0;
-      if (a->position == b->position) return a->rank < b->rank ? -1 : 1;
+      if (a.position() == b.position()) return a.rank() < b.rank() ? -1 : 1;
     }
     if (a_head.empty()) {
-      if (a->next == nullptr) {
+      DictionaryPathLink a_next = a.next();
+      if (!a_next) {
         // a has ended: equal only when b ends too.
-        while (b_head.empty() && b->next != nullptr) {
-          b_head = node_reading(*b);
-          b = b->next;
+        for (DictionaryPathLink b_next = b.next(); b_head.empty() && b_next; b_next = b.next()) {
+          b_head = node_reading(b);
+          b = b_next;
         }
         return b_head.empty() ? 0 : -1;
       }
-      a_head = node_reading(*a);
-      a = a->next;
+      a_head = node_reading(a);
+      a = a_next;
       continue;
     }
     if (b_head.empty()) {
-      if (b->next == nullptr) return 1;
-      b_head = node_reading(*b);
-      b = b->next;
+      DictionaryPathLink b_next = b.next();
+      if (!b_next) return 1;
+      b_head = node_reading(b);
+      b = b_next;
       continue;
     }
     const std::size_t m = std::min(a_head.size(), b_head.size());
@@ -83,7 +98,7 @@ int compare_keys(std::string_view a_head, const DictionaryPathNode* a, std::stri
 // A reading about to be inserted: a first segment's reading before a kept path.
 struct Probe {
   std::string_view head;
-  const DictionaryPathNode* tail;
+  DictionaryPathLink tail;
 };
 
 int compare(const Probe& a, const Probe& b) { return compare_keys(a.head, a.tail, b.head, b.tail); }
@@ -91,17 +106,15 @@ int compare(const Probe& a, const Probe& b) { return compare_keys(a.head, a.tail
 using detail::DictionaryPathBlock;
 using Entry = std::shared_ptr<const DictionaryPathBlock>;
 
-// A path being collected for one position: its first segment (in the
-// position's block) and the kept path it continues.
+// A path being collected for one position: its first segment (an index in
+// the position's block) and the kept path it continues.
 struct Pending {
   const DictionaryReadingSegment* segment;
-  const Entry* tail_block;
+  std::uint32_t segment_index;
+  const DictionaryPathBlock* tail_block;
   std::uint32_t tail_index;
-  std::uint32_t segment_chars;  // reading characters of the segment
 
-  Probe probe() const {
-    return {segment->reading, &(*tail_block)->nodes[tail_index]};
-  }
+  Probe probe() const { return {segment->reading, DictionaryPathLink(tail_block, tail_index)}; }
 };
 
 bool less(const Pending& a, const Probe& b) { return compare(a.probe(), b) < 0; }
@@ -118,33 +131,32 @@ class EntryBuilder {
 
   // A new position, with room for `segments` first segments.
   void start(std::size_t position, std::size_t segments) {
-    position_ = position;
     block_ = std::make_shared<DictionaryPathBlock>();
+    block_->position = position;
     block_->segments.reserve(segments);
     kept_.clear();
   }
 
   bool full() const { return kept_.size() >= max_paths_; }
 
-  // A first segment of this position's paths, with its reading characters.
+  // A first segment of this position's paths.
   struct Segment {
     const DictionaryReadingSegment* segment;
-    std::uint32_t chars;
+    std::uint32_t index;
   };
 
   Segment add_segment(std::string surface, std::string reading, bool direct) {
     block_->segments.push_back(DictionaryReadingSegment{std::move(surface), std::move(reading), direct});
-    const DictionaryReadingSegment& added = block_->segments.back();
-    return {&added, detail::chars_through(text::count_scalars(added.reading), nullptr)};
+    return {&block_->segments.back(), static_cast<std::uint32_t>(block_->segments.size() - 1)};
   }
 
   // Inserts segment + each path kept in `tails`, in their order, until
   // full; a key whose reading is kept already is passed over.
   void insert_run(const Segment& segment, const Entry& tails) {
-    const std::size_t count = tails->nodes.size();
+    const std::size_t count = tails->size;
     if (count == 0 || full()) return;
     const auto key = [&](std::size_t k) {
-      return Pending{segment.segment, &tails, static_cast<std::uint32_t>(k), segment.chars};
+      return Pending{segment.segment, segment.index, tails.get(), static_cast<std::uint32_t>(k)};
     };
     const std::size_t room = static_cast<std::size_t>(max_paths_ - kept_.size());
     if (kept_.empty() || compare(key(0).probe(), kept_.back().probe()) > 0) {
@@ -175,14 +187,20 @@ class EntryBuilder {
     }
   }
 
+  // The block of the kept paths, those that go on one another's run
+  // (the same segment before consecutive paths of one block) as one run.
   Entry finish() {
-    block_->nodes.reserve(kept_.size());
     std::uint32_t rank = 0;
     for (const Pending& p : kept_) {
-      const DictionaryPathNode* next = &(*p.tail_block)->nodes[p.tail_index];
-      block_->nodes.push_back(
-          DictionaryPathNode{p.segment, next, position_, rank++, detail::chars_through(p.segment_chars, next)});
+      const detail::DictionaryPathRun* last = block_->runs.empty() ? nullptr : &block_->runs.back();
+      const bool goes_on = last != nullptr && last->segment == p.segment_index && last->tails == p.tail_block &&
+                           last->first_tail_rank + (rank - last->first_rank) == p.tail_index;
+      if (!goes_on) block_->runs.push_back(detail::DictionaryPathRun{rank, p.segment_index, p.tail_block, p.tail_index});
+      ++rank;
     }
+    block_->size = rank;
+    block_->runs.shrink_to_fit();
+    block_->segments.shrink_to_fit();
     return std::move(block_);
   }
 
@@ -219,13 +237,12 @@ class EntryBuilder {
   }
 
   std::uint64_t max_paths_;
-  std::size_t position_ = 0;
   std::shared_ptr<DictionaryPathBlock> block_;
   std::vector<Pending> kept_;
   std::vector<std::pair<std::size_t, std::size_t>> additions_;
 };
 
-bool empty(const Entry& entry) { return !entry || entry->nodes.empty(); }
+bool empty(const Entry& entry) { return !entry || entry->size == 0; }
 
 // A span found in the index: its end and its readings (a range of the
 // search's reading views).
@@ -260,7 +277,9 @@ class SuffixSegmenter::Search {
         include_direct_(include_direct), max_span_(options.max_span_chars), entries_(end - lowest + 1),
         run_end_(include_direct ? end - lowest + 1 : 0, end), v_(end) {
     auto end_of_text = std::make_shared<DictionaryPathBlock>();
-    end_of_text->nodes.push_back(DictionaryPathNode{nullptr, nullptr, end, 0, 0});
+    end_of_text->position = end;
+    end_of_text->size = 1;
+    end_of_text->runs.push_back(detail::DictionaryPathRun{});
     entry(end) = std::move(end_of_text);
     if (include_direct_ && end > lowest) set_run_end(end - 1);
     // Spans of valid UTF-8 are looked up in an indexed index by walking its
@@ -488,9 +507,9 @@ std::expected<KeptPaths, UnidicArtifactPayloadError> kept_reading_paths(const Un
 
 namespace {
 
-std::string reading_of(const DictionaryPathNode* node) {
+std::string reading_of(DictionaryPathLink link) {
   std::string reading;
-  for (; node != nullptr; node = node->next) reading += node_reading(*node);
+  for (; link; link = link.next()) reading += node_reading(link);
   return reading;
 }
 
@@ -501,17 +520,15 @@ DictionaryReadingPath::DictionaryReadingPath(std::vector<DictionaryReadingSegmen
   for (auto it = segments.rbegin(); it != segments.rend(); ++it) {
     auto block = std::make_shared<detail::DictionaryPathBlock>();
     block->segments.push_back(std::move(*it));
-    const DictionaryPathNode* next = tail ? &tail->nodes.back() : nullptr;
-    const DictionaryReadingSegment* segment = &block->segments.back();
-    block->nodes.push_back(
-        DictionaryPathNode{segment, next, 0, 0, detail::chars_through(text::count_scalars(segment->reading), next)});
+    block->size = 1;
+    block->runs.push_back(detail::DictionaryPathRun{0, 0, tail.get(), 0});
     if (tail) block->tails.push_back(std::move(tail));
     tail = std::move(block);
   }
-  if (tail) head_ = std::shared_ptr<const DictionaryPathNode>(tail, &tail->nodes.back());
+  block_ = std::move(tail);
 }
 
-std::string DictionaryReadingPath::reading() const { return reading_of(head_.get()); }
+std::string DictionaryReadingPath::reading() const { return reading_of(head()); }
 
 std::vector<DictionaryReadingSegment> DictionaryReadingPath::segments() const {
   std::vector<DictionaryReadingSegment> out;

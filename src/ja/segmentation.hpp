@@ -8,8 +8,10 @@
 // order (candidate spans by ascending end, readings in stored order, suffix
 // paths in byte order of their reading) where the first insertion of a
 // reading wins. Paths share their tails: a path is its first segment plus a
-// reference to the path it continues, so memory grows with the paths kept,
-// not with paths times text length.
+// reference to the path it continues. The paths kept at a position are held
+// as runs, a first segment before consecutive paths kept at one later
+// position, so that a long text, whose positions mostly keep one run each,
+// takes memory that grows with its length, not with paths times length.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -42,18 +44,53 @@ struct DictionaryReadingSegment {
 };
 
 namespace detail {
-// One link of a shared segment chain. Links are kept in blocks, one block per
-// text position holding its paths in byte order of their reading together
-// with their first segments. A block owns the blocks its links' `next`
-// point into, so a chain keeps exactly the blocks it passes through.
-struct DictionaryPathNode {
-  const DictionaryReadingSegment* segment = nullptr;  // in the same block; null at the end of the text
-  const DictionaryPathNode* next = nullptr;           // in a block this block owns
-  std::uint64_t position = 0;  // character position where the segment starts
-  std::uint32_t rank = 0;      // order of the path's reading among those kept at `position`
-  // Reading characters from this link to the end of its chain (saturating).
-  std::uint32_t chars = 0;
+struct DictionaryPathBlock;
+
+// One link of a shared segment chain: path `rank` of those kept at one text
+// position, whose block holds them. A link is a handle, compared by value;
+// the default one (false) stands for no link.
+class DictionaryPathLink {
+ public:
+  DictionaryPathLink() = default;
+  DictionaryPathLink(const DictionaryPathBlock* block, std::uint32_t rank) : block_(block), rank_(rank) {}
+
+  explicit operator bool() const { return block_ != nullptr; }
+  // Null at the end of the text.
+  const DictionaryReadingSegment* segment() const;
+  // The link of the path this one continues; none at the end of the text.
+  DictionaryPathLink next() const;
+  // The character position where the segment starts.
+  std::uint64_t position() const;
+  // The order of the path's reading among those kept at `position`.
+  std::uint32_t rank() const { return rank_; }
+  // Reading characters from this link to the end of its chain (saturating),
+  // counted along it.
+  std::uint32_t chars() const;
+  // Whether those characters are more than `limit`, counting no further
+  // than needed.
+  bool chars_exceed(std::uint64_t limit) const;
+
+  friend bool operator==(const DictionaryPathLink&, const DictionaryPathLink&) = default;
+
+ private:
+  const DictionaryPathBlock* block_ = nullptr;
+  std::uint32_t rank_ = 0;
 };
+
+// Links kept at one position that follow one another in rank: one first
+// segment before paths of one later block, at consecutive ranks there. A
+// long text keeps one run per position, however many paths.
+struct DictionaryPathRun {
+  static constexpr std::uint32_t kNoSegment = 0xFFFFFFFFu;
+  std::uint32_t first_rank = 0;        // rank of its first link here
+  std::uint32_t segment = kNoSegment;  // index in the block's segments; none at the end of the text
+  const DictionaryPathBlock* tails = nullptr;  // owned by this block; null at the end of the text
+  std::uint32_t first_tail_rank = 0;
+};
+
+// The links kept at one position, in byte order of their reading, as runs,
+// with their first segments. A block owns the blocks its runs continue
+// into, so a chain keeps exactly the blocks it passes through.
 struct DictionaryPathBlock {
   DictionaryPathBlock() = default;
   DictionaryPathBlock(const DictionaryPathBlock&) = delete;
@@ -62,17 +99,45 @@ struct DictionaryPathBlock {
   // thousands of positions would otherwise release it recursively.
   ~DictionaryPathBlock();
 
-  // Reserved before it is filled, so that the links' addresses of its
-  // segments stay.
+  // The run holding link `rank`.
+  const DictionaryPathRun& run_of(std::uint32_t rank) const;
+
+  std::uint64_t position = 0;
+  std::uint32_t size = 0;  // links
   std::vector<DictionaryReadingSegment> segments;
-  std::vector<DictionaryPathNode> nodes;
-  // The blocks the links' `next` point into, each once. Mutable only for
-  // the destructor, which takes them from a block it is the last owner of.
+  std::vector<DictionaryPathRun> runs;  // by first_rank
+  // The blocks the runs continue into, each once. Mutable only for the
+  // destructor, which takes them from a block it is the last owner of.
   mutable std::vector<std::shared_ptr<const DictionaryPathBlock>> tails;
 };
-// The `chars` of a link whose segment's reading has `segment_chars`
-// characters, continuing into `next` (null at the end).
-std::uint32_t chars_through(std::uint64_t segment_chars, const DictionaryPathNode* next);
+
+inline const DictionaryPathRun& DictionaryPathBlock::run_of(std::uint32_t rank) const {
+  if (runs.size() == 1) return runs.front();
+  std::size_t lo = 0;
+  std::size_t hi = runs.size();
+  while (hi - lo > 1) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (runs[mid].first_rank <= rank) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  return runs[lo];
+}
+
+inline const DictionaryReadingSegment* DictionaryPathLink::segment() const {
+  const DictionaryPathRun& run = block_->run_of(rank_);
+  return run.segment == DictionaryPathRun::kNoSegment ? nullptr : &block_->segments[run.segment];
+}
+
+inline DictionaryPathLink DictionaryPathLink::next() const {
+  const DictionaryPathRun& run = block_->run_of(rank_);
+  if (run.tails == nullptr) return {};
+  return {run.tails, run.first_tail_rank + (rank_ - run.first_rank)};
+}
+
+inline std::uint64_t DictionaryPathLink::position() const { return block_->position; }
 }  // namespace detail
 
 // One segmentation of a whole text: its segments in text order and the
@@ -81,21 +146,22 @@ class DictionaryReadingPath {
  public:
   DictionaryReadingPath() = default;
   explicit DictionaryReadingPath(std::vector<DictionaryReadingSegment> segments);
-  explicit DictionaryReadingPath(std::shared_ptr<const detail::DictionaryPathNode> head) : head_(std::move(head)) {}
+  DictionaryReadingPath(std::shared_ptr<const detail::DictionaryPathBlock> block, std::uint32_t rank)
+      : block_(std::move(block)), rank_(rank) {}
 
   // The concatenation of the segments' readings, made on each call.
   std::string reading() const;
   // The first link of the segment chain (shared with other paths of the same
   // search); null for a path without segments.
-  const detail::DictionaryPathNode* head() const { return head_.get(); }
+  detail::DictionaryPathLink head() const { return block_ ? detail::DictionaryPathLink(block_.get(), rank_) : detail::DictionaryPathLink(); }
   std::vector<DictionaryReadingSegment> segments() const;
   std::size_t segment_count() const;
 
   // Calls f(const DictionaryReadingSegment&) for each segment in order.
   template <class F>
   void for_each_segment(F&& f) const {
-    for (const detail::DictionaryPathNode* node = head_.get(); node != nullptr; node = node->next) {
-      if (node->segment) f(*node->segment);
+    for (detail::DictionaryPathLink link = head(); link; link = link.next()) {
+      if (const DictionaryReadingSegment* segment = link.segment()) f(*segment);
     }
   }
 
@@ -104,7 +170,8 @@ class DictionaryReadingPath {
   }
 
  private:
-  std::shared_ptr<const detail::DictionaryPathNode> head_;
+  std::shared_ptr<const detail::DictionaryPathBlock> block_;
+  std::uint32_t rank_ = 0;
 };
 
 // The paths a search keeps at one position, as the block holding them: path
@@ -116,11 +183,13 @@ class KeptPaths {
   KeptPaths() = default;
   explicit KeptPaths(std::shared_ptr<const detail::DictionaryPathBlock> block) : block_(std::move(block)) {}
 
-  std::size_t size() const { return block_ ? block_->nodes.size() : 0; }
+  std::size_t size() const { return block_ ? block_->size : 0; }
   bool empty() const { return size() == 0; }
-  const detail::DictionaryPathNode* head(std::size_t i) const { return &block_->nodes[i]; }
+  detail::DictionaryPathLink head(std::size_t i) const {
+    return detail::DictionaryPathLink(block_.get(), static_cast<std::uint32_t>(i));
+  }
   DictionaryReadingPath path(std::size_t i) const {
-    return DictionaryReadingPath(std::shared_ptr<const detail::DictionaryPathNode>(block_, head(i)));
+    return DictionaryReadingPath(block_, static_cast<std::uint32_t>(i));
   }
   std::vector<DictionaryReadingPath> paths() const;
 

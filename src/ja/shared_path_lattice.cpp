@@ -20,7 +20,7 @@ namespace orvel::ja {
 
 namespace {
 
-using detail::DictionaryPathNode;
+using detail::DictionaryPathLink;
 
 constexpr std::size_t kVowels = 6;
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
@@ -180,26 +180,26 @@ class SharedPathLattice {
   // call, that is a failure too). Sets made by earlier calls are reused:
   // what a set holds depends only on its links and context, so the outcome
   // for the paths is that of a lattice made for them alone.
-  Added add_root(std::span<const DictionaryPathNode* const> heads) {
+  Added add_root(std::span<const DictionaryPathLink> heads) {
     if (spent_) return {Outcome::Spent};
     std::uint64_t first_position = 0;
-    if (how_.query_limits && !heads.empty() && heads.front() != nullptr) {
+    if (how_.query_limits && !heads.empty() && heads.front()) {
       // Positions only grow along a path, from the first link's to the end's.
-      first_position = heads.front()->position;
+      first_position = heads.front().position();
       std::uint64_t last_position = first_position;
-      for (const DictionaryPathNode* node = heads.front(); node != nullptr; node = node->next) {
-        if (node->position < first_position) return {Outcome::Fails};
-        last_position = node->position;
+      for (DictionaryPathLink node = heads.front(); node; node = node.next()) {
+        if (node.position() < first_position) return {Outcome::Fails};
+        last_position = node.position();
       }
       // Paths of one search all end at the end of its text.
       if (!last_position_) last_position_ = last_position;
       if (*last_position_ != last_position) return {Outcome::Spent};
     }
-    for (const DictionaryPathNode* head : heads) {
-      if (head == nullptr) return {Outcome::Fails};
+    for (DictionaryPathLink head : heads) {
+      if (!head) return {Outcome::Fails};
       if (how_.query_limits) {
-        if (head->position != first_position) return {Outcome::Fails};
-        if (head->chars > kQueryRomajiLimits.max_input_chars) return {Outcome::Fails};
+        if (head.position() != first_position) return {Outcome::Fails};
+        if (head.chars_exceed(kQueryRomajiLimits.max_input_chars)) return {Outcome::Fails};
       }
     }
     const std::size_t known = sets_.size();
@@ -316,9 +316,9 @@ class SharedPathLattice {
   }
 
   // The set of `links` (all at one position, in rank order), made once.
-  std::optional<std::uint32_t> set_for(std::span<const DictionaryPathNode* const> links, const SetContext& context) {
+  std::optional<std::uint32_t> set_for(std::span<const DictionaryPathLink> links, const SetContext& context) {
     key_.clear();
-    const std::uint64_t position = links.front()->position;
+    const std::uint64_t position = links.front().position();
     key_.push_back(static_cast<std::uint32_t>(position));
     key_.push_back(static_cast<std::uint32_t>(position >> 32));
     key_.push_back(context.consumed ? 1 : 0);
@@ -328,14 +328,14 @@ class SharedPathLattice {
     // Links of one search are told apart by their rank at their position;
     // the ranks, ascending, are keyed as runs of consecutive values (a
     // text's first links are all the ranks kept at a place, hundreds long).
-    std::uint32_t run_start = links.front()->rank;
+    std::uint32_t run_start = links.front().rank();
     std::uint32_t run_length = 0;
     for (std::size_t i = 0; i < links.size(); ++i) {
-      if (links[i]->position != position || (i > 0 && links[i]->rank <= links[i - 1]->rank)) return std::nullopt;
-      if (links[i]->rank != run_start + run_length) {
+      if (links[i].position() != position || (i > 0 && links[i].rank() <= links[i - 1].rank())) return std::nullopt;
+      if (links[i].rank() != run_start + run_length) {
         key_.push_back(run_start);
         key_.push_back(run_length);
-        run_start = links[i]->rank;
+        run_start = links[i].rank();
         run_length = 0;
       }
       ++run_length;
@@ -352,7 +352,7 @@ class SharedPathLattice {
       LinkSet set;
       set.position = position;
       set.context = context;
-      set.is_end = links.size() == 1 && links.front()->segment == nullptr;
+      set.is_end = links.size() == 1 && links.front().segment() == nullptr;
       set.first_link = static_cast<std::uint32_t>(link_pool_.size());
       set.link_count = static_cast<std::uint32_t>(links.size());
       link_pool_.insert(link_pool_.end(), links.begin(), links.end());
@@ -377,11 +377,11 @@ class SharedPathLattice {
     const std::uint32_t first = sets_[id].first_link;
     const std::uint32_t count = sets_[id].link_count;
     for (std::uint32_t k = first; k < first + count; ++k) {
-      const DictionaryPathNode* link = link_pool_[k];
-      if (link->segment == nullptr || link->next == nullptr) return false;
-      const auto at = std::find(group_segments_.begin(), group_segments_.end(), link->segment);
+      DictionaryPathLink link = link_pool_[k];
+      if (link.segment() == nullptr || !link.next()) return false;
+      const auto at = std::find(group_segments_.begin(), group_segments_.end(), link.segment());
       link_groups_.push_back(static_cast<std::uint32_t>(at - group_segments_.begin()));
-      if (at == group_segments_.end()) group_segments_.push_back(link->segment);
+      if (at == group_segments_.end()) group_segments_.push_back(link.segment());
     }
     group_offsets_.assign(group_segments_.size() + 1, 0);
     for (const std::uint32_t g : link_groups_) ++group_offsets_[g + 1];
@@ -389,11 +389,11 @@ class SharedPathLattice {
     group_next_.assign(group_offsets_.begin(), group_offsets_.end() - 1);
     group_tails_.resize(count);
     for (std::uint32_t k = 0; k < count; ++k) {
-      group_tails_[group_next_[link_groups_[k]]++] = link_pool_[first + k]->next;
+      group_tails_[group_next_[link_groups_[k]]++] = link_pool_[first + k].next();
     }
     const SetContext context = sets_[id].context;
     for (std::size_t g = 0; g < group_segments_.size(); ++g) {
-      const std::span<const DictionaryPathNode* const> tails(group_tails_.data() + group_offsets_[g],
+      const std::span<const DictionaryPathLink> tails(group_tails_.data() + group_offsets_[g],
                                                             group_offsets_[g + 1] - group_offsets_[g]);
       if (!read_segment(id, *group_segments_[g], context, tails)) return false;
     }
@@ -401,7 +401,7 @@ class SharedPathLattice {
   }
 
   bool read_segment(std::uint32_t from, const DictionaryReadingSegment& segment, const SetContext& context,
-                    std::span<const DictionaryPathNode* const> group) {
+                    std::span<const DictionaryPathLink> group) {
     const SegmentUnits read = units_of(&segment);
     if (!read.readable) return true;  // its paths are skipped
     const std::size_t skip = context.consumed ? 1 : 0;
@@ -413,7 +413,7 @@ class SharedPathLattice {
       // Tails whose whole readings join the last kana into a digraph begin
       // with it; the segment ends before it.
       joined_.clear();
-      std::erase_if(tails_, [&](const DictionaryPathNode* tail) {
+      std::erase_if(tails_, [&](DictionaryPathLink tail) {
         if (!joins(own_.back(), tail)) return false;
         joined_.push_back(tail);
         return true;
@@ -435,10 +435,10 @@ class SharedPathLattice {
     // the end of the text).
     firsts_.clear();
     split_of_.clear();
-    for (const DictionaryPathNode* tail : tails_) {
+    for (DictionaryPathLink tail : tails_) {
       std::uint32_t first = kNone;
-      if (tail->segment != nullptr) {
-        const SegmentUnits next = units_of(tail->segment);
+      if (tail.segment() != nullptr) {
+        const SegmentUnits next = units_of(tail.segment());
         if (!next.readable) {
           split_of_.push_back(kNone);
           continue;
@@ -465,7 +465,7 @@ class SharedPathLattice {
   // The steps of `own` followed by `next` (a unit of the pool: the first
   // unit of every tail, or kNone), and the edge into the set of the tails.
   bool add_edge(std::uint32_t from, std::span<const Unit> own, std::uint32_t next,
-                std::span<const DictionaryPathNode* const> tails, const std::string& carry = {}) {
+                std::span<const DictionaryPathLink> tails, const std::string& carry = {}) {
     if (tails.empty()) return true;
     window_.assign(own.begin(), own.end());
     const bool combined = next != kNone && combines_with_next(own.back(), unit_pool_[next]);
@@ -526,11 +526,11 @@ class SharedPathLattice {
 
   // Whether a whole reading joins the kana `last` that ends a segment and
   // the small ya, yu or yo that begins the tail into one digraph.
-  static bool joins(const Unit& last, const DictionaryPathNode* tail) {
+  static bool joins(const Unit& last, DictionaryPathLink tail) {
     if (last.kind != Unit::Kind::Kana || text::count_scalars(last.text) != 1) return false;
-    if (tail->segment == nullptr || tail->segment->reading.empty()) return false;
+    if (tail.segment() == nullptr || tail.segment()->reading.empty()) return false;
     std::size_t pos = 0;
-    const char32_t c = fold_katakana(text::next_scalar(tail->segment->reading, pos));
+    const char32_t c = fold_katakana(text::next_scalar(tail.segment()->reading, pos));
     if (c != U'ゃ' && c != U'ゅ' && c != U'ょ') return false;
     std::string pair = last.text;
     text::append_utf8(pair, c);
@@ -727,7 +727,7 @@ class SharedPathLattice {
   std::vector<Step> steps_;
   std::vector<Variant> variants_;
   std::vector<std::uint32_t> symbols_;
-  std::vector<const DictionaryPathNode*> link_pool_;
+  std::vector<DictionaryPathLink> link_pool_;
   SequenceTable set_ids_;
   // The units of each segment read so far.
   std::vector<UnitSlot> unit_slots_;
@@ -740,10 +740,10 @@ class SharedPathLattice {
   std::vector<std::uint32_t> link_groups_;
   std::vector<std::uint32_t> group_offsets_;
   std::vector<std::uint32_t> group_next_;
-  std::vector<const DictionaryPathNode*> group_tails_;
-  std::vector<const DictionaryPathNode*> tails_;
-  std::vector<const DictionaryPathNode*> joined_;
-  std::vector<const DictionaryPathNode*> split_tails_;
+  std::vector<DictionaryPathLink> group_tails_;
+  std::vector<DictionaryPathLink> tails_;
+  std::vector<DictionaryPathLink> joined_;
+  std::vector<DictionaryPathLink> split_tails_;
   std::vector<std::uint32_t> firsts_;
   std::vector<std::uint32_t> split_of_;
   std::vector<Unit> own_;
@@ -774,7 +774,7 @@ class SharedPathLattice {
 
 // The paths' strings into `builder` through `lattice`, or none.
 std::optional<bool> add_through(SharedPathLattice& lattice, RomajiLatticeBuilder& builder,
-                                std::span<const DictionaryPathNode* const> heads, bool& spent) {
+                                std::span<const DictionaryPathLink> heads, bool& spent) {
   const SharedPathLattice::Added added = lattice.add_root(heads);
   spent = added.outcome == SharedPathLattice::Outcome::Spent;
   if (added.outcome != SharedPathLattice::Outcome::Root) return std::nullopt;
@@ -787,7 +787,7 @@ std::optional<bool> add_through(SharedPathLattice& lattice, RomajiLatticeBuilder
 // lattice, whose buffers are kept from one text to the next (emptied of
 // what grew too large).
 std::optional<bool> add_heads_by_shared_segments(RomajiLatticeBuilder& builder,
-                                                 std::span<const DictionaryPathNode* const> heads,
+                                                 std::span<const DictionaryPathLink> heads,
                                                  SharedPathReading how, std::uint64_t budget) {
   if (heads.empty()) return false;
   thread_local SharedPathLattice kept(how, budget);
@@ -797,8 +797,8 @@ std::optional<bool> add_heads_by_shared_segments(RomajiLatticeBuilder& builder,
   return add_through(kept, builder, heads, spent);
 }
 
-std::vector<const DictionaryPathNode*> heads_of(const KeptPaths& kept) {
-  std::vector<const DictionaryPathNode*> heads(kept.size());
+std::vector<DictionaryPathLink> heads_of(const KeptPaths& kept) {
+  std::vector<DictionaryPathLink> heads(kept.size());
   for (std::size_t i = 0; i < heads.size(); ++i) heads[i] = kept.head(i);
   return heads;
 }
@@ -808,7 +808,7 @@ std::vector<const DictionaryPathNode*> heads_of(const KeptPaths& kept) {
 std::optional<bool> add_paths_by_shared_segments(RomajiLatticeBuilder& builder,
                                                  std::span<const DictionaryReadingPath> paths, SharedPathReading how,
                                                  std::uint64_t budget) {
-  std::vector<const DictionaryPathNode*> heads(paths.size());
+  std::vector<DictionaryPathLink> heads(paths.size());
   for (std::size_t i = 0; i < heads.size(); ++i) heads[i] = paths[i].head();
   return add_heads_by_shared_segments(builder, heads, how, budget);
 }
@@ -833,7 +833,7 @@ std::optional<bool> SharedSegmentReader::add_paths(RomajiLatticeBuilder& builder
   if (paths.empty()) return false;
   heads_.resize(paths.size());
   for (std::size_t i = 0; i < heads_.size(); ++i) heads_[i] = paths.head(i);
-  const std::span<const DictionaryPathNode* const> heads = heads_;
+  const std::span<const DictionaryPathLink> heads = heads_;
   if (kept_) {
     kept_->paths.push_back(paths);
     bool spent = false;

@@ -76,7 +76,7 @@ class SharedSegmentReader {
   SharedPathReading how_;
   std::uint64_t budget_;
   std::unique_ptr<Kept> kept_;
-  std::vector<const detail::DictionaryPathNode*> heads_;
+  std::vector<detail::DictionaryPathLink> heads_;
 };
 
 }  // namespace orvel::ja

@@ -1,4 +1,4 @@
-"""The free functions, and the Chinese dictionary, on long texts: 10,000 and
+"""The free functions and the two dictionaries on long texts: 10,000 and
 100,000 characters.
 
 Each family of functions runs in a child interpreter whose processor time
@@ -105,6 +105,10 @@ def value(v):
 
 def error(message):
     return ["ValueError", message]
+
+
+def cells(left, right):
+    return error(f"distance matrix {left}x{right} exceeds the maximum of 16000000 cells")
 
 
 def similarity(d, left, right):
@@ -282,34 +286,56 @@ def ja_setup(n):
     return JA_SETUP.format(bundle=str(JA_UNIDIC_BUNDLE / "metadata.yaml"), n=n)
 
 
-JA_CELLS = "distance matrix 26017x24131 exceeds the maximum of 16000000 cells"
-# Processor seconds and address space of a family at 10,000 characters: the
-# paths of a text take about 400 MB.
-JA_CPU_SECONDS = 8 if not UNDER_SANITIZER else 60
-JA_MEMORY = 1536 << 20
+# Processor seconds and address space of a family at each length. A text's
+# paths are kept as runs of links, a few hundred bytes a character: the
+# families take up to 2 and 10 s and 140 and 270 MB (the lattices' builders
+# most of it). A link of its own for each path kept at each place would take
+# about 34 KB a character: 416 MB at 10,000 characters, 3.4 GB at 100,000.
+JA_CAPS = {
+    10_000: (8 if not UNDER_SANITIZER else 60, 256 << 20),
+    100_000: (40, 1 << 30),
+}
+# At 100,000 characters the sanitizers' checks would take minutes.
+JA_SIZES = [10_000, pytest.param(100_000, marks=pytest.mark.skipif(UNDER_SANITIZER, reason="time"))]
+
+
+def run_ja_family(n, calls):
+    cpu, memory = JA_CAPS[n]
+    return run_family(ja_setup(n), calls, cpu=cpu, memory=memory)
 
 
 # Reading each of a text's 1,024 paths from its start takes about 10 s a
-# text pair here, some 22 s for the family: beyond the cap.
-def test_japanese_lattices():
+# text pair at 10,000 characters, some 22 s for the family: beyond the cap.
+@pytest.mark.parametrize(("n", "refused", "to_word"), [
+    (10_000, cells(26017, 24131), 24494),
+    pytest.param(100_000, cells(260017, 240933), 244994,
+                 marks=pytest.mark.skipif(UNDER_SANITIZER, reason="time")),
+])
+def test_japanese_lattices(n, refused, to_word):
     calls = [
         "ja.distance(a, b)",
         "ja.distance(a, 'えいが')",
         "ja._cdist_distance([a], [b])",
     ]
-    expected = [error(JA_CELLS), value(24494), error(JA_CELLS)]
-    assert run_family(ja_setup(10_000), calls, cpu=JA_CPU_SECONDS, memory=JA_MEMORY) == expected
+    assert run_ja_family(n, calls) == [refused, value(to_word), refused]
 
 
-def test_japanese_reading_sets():
+TOO_LONG = error("romaji expansion exceeded input characters limit: 1025 > 1024")
+
+
+@pytest.mark.parametrize("n", JA_SIZES)
+def test_japanese_reading_sets(n):
     calls = [
         "ja.normalized_similarity(a, b)",
         "ja._cdist_normalized_similarity([a], [b])",
-        "ja._partial_ratio_alignment('えいが', a, 0)",
     ]
-    too_long = error("romaji expansion exceeded input characters limit: 1025 > 1024")
-    expected = [too_long, too_long, value((1.0, 0, 3, 9, 11))]
-    assert run_family(ja_setup(10_000), calls, cpu=JA_CPU_SECONDS, memory=JA_MEMORY) == expected
+    expected = [TOO_LONG, TOO_LONG]
+    if n == 10_000:
+        # The span search reads every span of the text (about 20 s at
+        # 100,000 characters).
+        calls.append("ja._partial_ratio_alignment('えいが', a, 0)")
+        expected.append(value((1.0, 0, 3, 9, 11)))
+    assert run_ja_family(n, calls) == expected
 
 
 # The Chinese dictionary on long texts: everyday sentences repeated, and a
@@ -344,10 +370,6 @@ ZH_MEMORY = 512 << 20
 
 def zh_setup(n):
     return ZH_SETUP.format(bundle=str(ZH_TONE3_BUNDLE / "metadata.yaml"), n=n)
-
-
-def cells(left, right):
-    return error(f"distance matrix {left}x{right} exceeds the maximum of 16000000 cells")
 
 
 @pytest.mark.parametrize("n", SIZES)

@@ -134,7 +134,7 @@ TEST(DictionaryReadingPath, LongChainsAreReleasedWithoutDeepRecursion) {
     std::vector<DictionaryReadingSegment> segments(kLinks, DictionaryReadingSegment{"東", "トウ", false});
     const DictionaryReadingPath path(std::move(segments));
     EXPECT_EQ(path.segment_count(), kLinks);
-    EXPECT_EQ(path.head()->chars, 2 * kLinks);
+    EXPECT_EQ(path.head().chars(), 2 * kLinks);
   }
   const UnidicReadingIndex index = make_index({{"東", {"トウ"}}});
   std::string text;
@@ -142,7 +142,7 @@ TEST(DictionaryReadingPath, LongChainsAreReleasedWithoutDeepRecursion) {
   auto paths = reading_paths_with_stats_inner(index, text, options(), false);
   ASSERT_TRUE(paths.has_value());
   ASSERT_EQ(paths->size(), 1u);
-  EXPECT_EQ(paths->front().head()->chars, 2 * kLinks);
+  EXPECT_EQ(paths->front().head().chars(), 2 * kLinks);
   paths->clear();
 }
 
@@ -154,12 +154,17 @@ TEST(DictionarySegmentation, LinksCountTheReadingCharactersToTheEnd) {
   ASSERT_TRUE(paths.has_value());
   ASSERT_FALSE(paths->empty());
   for (const DictionaryReadingPath& path : *paths) {
-    for (const detail::DictionaryPathNode* node = path.head(); node != nullptr; node = node->next) {
+    for (detail::DictionaryPathLink link = path.head(); link; link = link.next()) {
       std::string rest;
-      for (const detail::DictionaryPathNode* n = node; n != nullptr; n = n->next) {
-        if (n->segment) rest += n->segment->reading;
+      for (detail::DictionaryPathLink n = link; n; n = n.next()) {
+        if (n.segment()) rest += n.segment()->reading;
       }
-      EXPECT_EQ(node->chars, orvel::text::count_scalars(rest)) << path.reading();
+      const std::uint64_t chars = orvel::text::count_scalars(rest);
+      EXPECT_EQ(link.chars(), chars) << path.reading();
+      if (chars > 0) {
+        EXPECT_TRUE(link.chars_exceed(chars - 1)) << path.reading();
+      }
+      EXPECT_FALSE(link.chars_exceed(chars)) << path.reading();
     }
   }
 }
