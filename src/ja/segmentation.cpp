@@ -106,15 +106,17 @@ int compare(const Probe& a, const Probe& b) { return compare_keys(a.head, a.tail
 using detail::DictionaryPathBlock;
 using Entry = std::shared_ptr<const DictionaryPathBlock>;
 
-// A path being collected for one position: its first segment (an index in
-// the position's block) and the kept path it continues.
+// Paths being collected for one position: a first segment (an index in the
+// position's block) before `count` consecutive paths kept at a later one.
 struct Pending {
   const DictionaryReadingSegment* segment;
   std::uint32_t segment_index;
   const DictionaryPathBlock* tail_block;
   std::uint32_t tail_index;
+  std::uint32_t count = 1;
 
   Probe probe() const { return {segment->reading, DictionaryPathLink(tail_block, tail_index)}; }
+  Probe last_probe() const { return {segment->reading, DictionaryPathLink(tail_block, tail_index + count - 1)}; }
 };
 
 bool less(const Pending& a, const Probe& b) { return compare(a.probe(), b) < 0; }
@@ -123,8 +125,9 @@ bool less(const Pending& a, const Probe& b) { return compare(a.probe(), b) < 0; 
 // order. They come a run at a time: one first segment before each path kept
 // at a later position, in the byte order of those, so the keys of a run
 // ascend and usually all come after the keys kept so far (one comparison).
-// A run that falls among them is merged in, each key found by galloping on
-// from the place of the one before.
+// Such runs are kept whole; a run that falls among the keys kept so far is
+// merged in key by key, each found by galloping on from the place of the
+// one before.
 class EntryBuilder {
  public:
   explicit EntryBuilder(std::uint64_t max_paths) : max_paths_(max_paths) {}
@@ -135,9 +138,11 @@ class EntryBuilder {
     block_->position = position;
     block_->segments.reserve(segments);
     kept_.clear();
+    kept_count_ = 0;
+    whole_runs_ = false;
   }
 
-  bool full() const { return kept_.size() >= max_paths_; }
+  bool full() const { return kept_count_ >= max_paths_; }
 
   // A first segment of this position's paths.
   struct Segment {
@@ -158,13 +163,18 @@ class EntryBuilder {
     const auto key = [&](std::size_t k) {
       return Pending{segment.segment, segment.index, tails.get(), static_cast<std::uint32_t>(k)};
     };
-    const std::size_t room = static_cast<std::size_t>(max_paths_ - kept_.size());
-    if (kept_.empty() || compare(key(0).probe(), kept_.back().probe()) > 0) {
+    const std::size_t room = static_cast<std::size_t>(max_paths_ - kept_count_);
+    if (kept_.empty() || compare(key(0).probe(), kept_.back().last_probe()) > 0) {
       const std::size_t take = std::min(count, room);
-      for (std::size_t k = 0; k < take; ++k) kept_.push_back(key(k));
+      Pending run = key(0);
+      run.count = static_cast<std::uint32_t>(take);
+      kept_.push_back(run);
+      kept_count_ += take;
+      whole_runs_ = whole_runs_ || take > 1;
       keep_tails(tails);
       return;
     }
+    one_key_each();
     // The place of each new key among those kept before this run; the keys
     // of a run are distinct and ascend, so their places do too.
     additions_.clear();
@@ -179,6 +189,7 @@ class EntryBuilder {
     keep_tails(tails);
     std::size_t read = kept_.size();
     kept_.resize(kept_.size() + additions_.size());
+    kept_count_ = kept_.size();
     std::size_t write = kept_.size();
     for (std::size_t a = additions_.size(); a-- > 0;) {
       const auto [at, k] = additions_[a];
@@ -196,7 +207,7 @@ class EntryBuilder {
       const bool goes_on = last != nullptr && last->segment == p.segment_index && last->tails == p.tail_block &&
                            last->first_tail_rank + (rank - last->first_rank) == p.tail_index;
       if (!goes_on) block_->runs.push_back(detail::DictionaryPathRun{rank, p.segment_index, p.tail_block, p.tail_index});
-      ++rank;
+      rank += p.count;
     }
     block_->size = rank;
     block_->runs.shrink_to_fit();
@@ -230,6 +241,22 @@ class EntryBuilder {
     return lo;
   }
 
+  // Each kept run as its keys, one entry each, for a merge.
+  void one_key_each() {
+    if (!whole_runs_) return;
+    whole_.swap(kept_);
+    kept_.clear();
+    for (const Pending& run : whole_) {
+      for (std::uint32_t k = 0; k < run.count; ++k) {
+        Pending key = run;
+        key.tail_index = run.tail_index + k;
+        key.count = 1;
+        kept_.push_back(key);
+      }
+    }
+    whole_runs_ = false;
+  }
+
   void keep_tails(const Entry& tails) {
     if (std::find(block_->tails.begin(), block_->tails.end(), tails) == block_->tails.end()) {
       block_->tails.push_back(tails);
@@ -238,7 +265,12 @@ class EntryBuilder {
 
   std::uint64_t max_paths_;
   std::shared_ptr<DictionaryPathBlock> block_;
+  // The keys kept, in byte order: runs kept whole, or one key each once
+  // a run was merged in (whole_runs_ false).
   std::vector<Pending> kept_;
+  std::size_t kept_count_ = 0;
+  bool whole_runs_ = false;
+  std::vector<Pending> whole_;
   std::vector<std::pair<std::size_t, std::size_t>> additions_;
 };
 
