@@ -784,17 +784,20 @@ std::optional<bool> add_through(SharedPathLattice& lattice, RomajiLatticeBuilder
 }
 
 // The paths of one text grouped on their own, through this thread's
-// lattice, whose buffers are kept from one text to the next (emptied of
-// what grew too large).
+// lattice, whose buffers are kept from one text to the next unless they grew
+// too large: those are released as soon as the text is read.
 std::optional<bool> add_heads_by_shared_segments(RomajiLatticeBuilder& builder,
                                                  std::span<const DictionaryPathLink> heads,
                                                  SharedPathReading how, std::uint64_t budget) {
   if (heads.empty()) return false;
   thread_local SharedPathLattice kept(how, budget);
+  // (An interrupted grouping leaves them as they grew.)
   if (kept.oversized()) kept = SharedPathLattice(how, budget);
   kept.reset(how, budget);
   bool spent = false;
-  return add_through(kept, builder, heads, spent);
+  const std::optional<bool> added = add_through(kept, builder, heads, spent);
+  if (kept.oversized()) kept = SharedPathLattice(how, budget);
+  return added;
 }
 
 std::vector<DictionaryPathLink> heads_of(const KeptPaths& kept) {
