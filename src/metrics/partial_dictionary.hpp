@@ -26,7 +26,9 @@
 // (MetricError::Kind::ScoreCutoffRange) at the first span that is scored; in
 // the distance search MetricError::Kind::Distance of an oversized span
 // lattice. A search in which every span is skipped returns none, whatever
-// the cutoff.
+// the cutoff. A reader may say that its readings fail alike (see
+// detail::reading_fails_alike): the ratio search then leaves unread the
+// spans that not even a similarity of 1.0 would make the best.
 #include <cstdint>
 #include <deque>
 #include <expected>
@@ -127,6 +129,19 @@ struct SpanGroup {
   std::vector<ReadingLattice> readings;
 };
 
+// Whether a span reader's readings fail only alike: a reader that says so
+// through reading_fails_alike() fails either every span's reading with the
+// same error or none but by skipping it, so that a span read without error
+// shows that no other span's reading fails.
+template <class Reader>
+bool reading_fails_alike(const Reader& reader) {
+  if constexpr (requires { reader.reading_fails_alike(); }) {
+    return reader.reading_fails_alike();
+  } else {
+    return false;
+  }
+}
+
 // The spans of a group worth scoring: those that keep(span lengths, query
 // lengths, index in the group) lets through. A span holding the empty
 // string, or any span of a query holding it, is always scored.
@@ -183,12 +198,20 @@ inline constexpr std::uint64_t kPendingSpanArcs = std::uint64_t{1} << 16;
 // while the groups holding a scoring error waited. A search that keeps its
 // best span by a total order of (score, span) finds the same span in either
 // order.
-template <class Reader, class ScoreGroup>
+//
+// pass_over is nullptr, or says of a span (pass_over(start, end)) that it
+// can neither become the best nor fail its scoring as things stand. With
+// a reader whose readings fail alike (reading_fails_alike) no error can
+// come up in a later group but for that group's own scoring errors: then
+// groups are scored as soon as they are read, and while no error has come
+// up a span that pass_over names is not read at all.
+template <class Reader, class ScoreGroup, class PassOver>
 std::expected<void, DictionaryAlignmentError<SpanReadingError<Reader>>> walk_spans_by_end(
     std::string_view query, std::string_view text, std::uint64_t span_limit, Reader& reader,
-    ScoreGroup score_group) {
+    ScoreGroup score_group, PassOver pass_over) {
   using Error = DictionaryAlignmentError<SpanReadingError<Reader>>;
   const TextSpanIter spans = text_spans(text, span_limit, query.empty());
+  const bool passing_over = !std::is_null_pointer_v<PassOver> && reading_fails_alike(reader);
   std::optional<std::pair<std::pair<std::uint64_t, std::uint64_t>, Error>> first_error;
   const auto before_first_error = [&](std::uint64_t start, std::uint64_t end) {
     return !first_error || std::pair(start, end) < first_error->first;
@@ -230,12 +253,16 @@ std::expected<void, DictionaryAlignmentError<SpanReadingError<Reader>>> walk_spa
   };
   const auto hand_on = [&](SpanGroup&& group) {
     if (!group.spans.empty()) pending.push_back(std::move(group));
-    score_pending(false);
+    score_pending(passing_over);
   };
   const auto read_group = [&](std::uint64_t end, std::uint64_t lowest_start) {
     SpanGroup group;
     for (std::uint64_t start = end; start-- > lowest_start;) {
-      if (before_first_error(start, end)) read_into_group(group, start, end);
+      if (!before_first_error(start, end)) continue;
+      if constexpr (!std::is_null_pointer_v<PassOver>) {
+        if (passing_over && !first_error && pass_over(start, end)) continue;
+      }
+      read_into_group(group, start, end);
     }
     hand_on(std::move(group));
   };
@@ -296,6 +323,10 @@ dictionary_partial_ratio_alignment(std::string_view query, std::string_view text
   BestSpan<double, BetterScore::Higher> best;
   detail::SpansWorthScoring worth(query_readings);
   const bool cutoff_applies = cutoff && valid_score_cutoff(*cutoff);
+  // No similarity is above 1.0: a span that 1.0 would not make the best
+  // cannot become it, and once a best is kept the cutoff's range has been
+  // accepted, so its scoring cannot fail either.
+  const auto pass_over = [&](std::uint64_t start, std::uint64_t end) { return !best.may_take(1.0, start, end); };
   auto walked = detail::walk_spans_by_end(
       query, text, span_limit, read_span, [&](const detail::SpanGroup& group, auto fail, bool errors_only) {
         // A span whose lengths alone keep it from beating the best so far,
@@ -326,7 +357,8 @@ dictionary_partial_ratio_alignment(std::string_view query, std::string_view text
           }
           if (*s > 0.0) best.offer(*s, group.spans[i].start, group.spans[i].end);
         }
-      });
+      },
+      pass_over);
   if (!walked) return std::unexpected(std::move(walked.error()));
   return best.result(text::count_scalars(query));
 }
@@ -403,7 +435,10 @@ dictionary_partial_distance_alignment(std::string_view query, std::string_view t
           }
           if (!errors_only && (!has_cutoff || *d <= limit)) best.offer(*d, group.spans[i].start, group.spans[i].end);
         }
-      });
+      },
+      // A span's lattice may fail the cell check whatever its place: every
+      // span is read.
+      nullptr);
   if (!walked) return std::unexpected(std::move(walked.error()));
   return best.result(text::count_scalars(query));
 }

@@ -52,6 +52,10 @@ class ZhSpanReader {
     return optional_zh_paths(reader_->read(span.start, span.end));
   }
 
+  // A span's reading fails only on the options, alike for every span: the
+  // index's lookups do not fail once it is loaded.
+  static bool reading_fails_alike() { return true; }
+
   // Read alone, a span gives the minimised form of what the reader gave.
   ReadingLattice exact_reading(const TextSpan& span) const {
     auto alone = zh::zh_or_direct_pinyin_lattice(span.slice, index_, options_);
