@@ -27,8 +27,9 @@
 // the distance search MetricError::Kind::Distance of an oversized span
 // lattice. A search in which every span is skipped returns none, whatever
 // the cutoff. A reader may say that its readings fail alike (see
-// detail::reading_fails_alike): the ratio search then leaves unread the
-// spans that not even a similarity of 1.0 would make the best.
+// detail::reading_fails_alike): the ratio search then walks the narrow
+// spans first, and leaves unread the spans that not even a similarity of
+// 1.0 would make the best.
 #include <cstdint>
 #include <deque>
 #include <expected>
@@ -277,9 +278,12 @@ std::expected<void, DictionaryAlignmentError<SpanReadingError<Reader>>> walk_spa
   } else {
     // Readings fail mostly on long spans, and the longest span from the
     // first char comes early in span order but last by end: when it fails,
-    // the answer is the first error of that first row.
+    // the answer is the first error of that first row. Where readings fail
+    // alike, the first span read tells as much.
     const std::uint64_t widest_end = spans.span_end_limit(0);
-    if (SpanReading<Reader> widest = detail::read_span(reader, spans.span(0, widest_end)); !widest) {
+    if (SpanReading<Reader> widest = passing_over ? SpanReading<Reader>(std::nullopt)
+                                                  : detail::read_span(reader, spans.span(0, widest_end));
+        !widest) {
       keep_error(0, widest_end, Error::reading(std::move(widest.error())));
       for (std::uint64_t end = 1; end < widest_end && first_error->first.second == widest_end; ++end) {
         read_one(0, end);
@@ -323,42 +327,67 @@ dictionary_partial_ratio_alignment(std::string_view query, std::string_view text
   BestSpan<double, BetterScore::Higher> best;
   detail::SpansWorthScoring worth(query_readings);
   const bool cutoff_applies = cutoff && valid_score_cutoff(*cutoff);
+  // Spans of at most this many chars have been read and scored without an
+  // error (see below).
+  std::uint64_t narrow_read = 0;
   // No similarity is above 1.0: a span that 1.0 would not make the best
   // cannot become it, and once a best is kept the cutoff's range has been
   // accepted, so its scoring cannot fail either.
-  const auto pass_over = [&](std::uint64_t start, std::uint64_t end) { return !best.may_take(1.0, start, end); };
-  auto walked = detail::walk_spans_by_end(
-      query, text, span_limit, read_span, [&](const detail::SpanGroup& group, auto fail, bool errors_only) {
-        // A span whose lengths alone keep it from beating the best so far,
-        // or below a valid cutoff, cannot become the best and fails nothing.
-        worth.select(group, [&](const StringLengths& span, const StringLengths& query_lengths, std::size_t i) {
-          const double bound = similarity_bound(span, query_lengths);
-          return best.may_take(bound, group.spans[i].start, group.spans[i].end) &&
-                 !(cutoff_applies && bound < *cutoff);
-        });
-        if (errors_only) {
-          // Only the cutoff's range fails a span's scoring, whatever its value.
-          if (const auto checked = apply_similarity_cutoff(0.0, cutoff); !checked) {
-            for (std::size_t k = 0; k < worth.size(); ++k) fail(worth.index(k), checked.error());
-          }
-          return;
+  const auto pass_over = [&](std::uint64_t start, std::uint64_t end) {
+    return end - start <= narrow_read || !best.may_take(1.0, start, end);
+  };
+  const auto score_group = [&](const detail::SpanGroup& group, auto fail, bool errors_only) {
+    // A span whose lengths alone keep it from beating the best so far,
+    // or below a valid cutoff, cannot become the best and fails nothing.
+    worth.select(group, [&](const StringLengths& span, const StringLengths& query_lengths, std::size_t i) {
+      const double bound = similarity_bound(span, query_lengths);
+      return best.may_take(bound, group.spans[i].start, group.spans[i].end) &&
+             !(cutoff_applies && bound < *cutoff);
+    });
+    if (errors_only) {
+      // Only the cutoff's range fails a span's scoring, whatever its value.
+      if (const auto checked = apply_similarity_cutoff(0.0, cutoff); !checked) {
+        for (std::size_t k = 0; k < worth.size(); ++k) fail(worth.index(k), checked.error());
+      }
+      return;
+    }
+    // Values that cannot reach the best so far, or a valid cutoff, need
+    // not be exact.
+    double floor = best.score().value_or(0.0);
+    if (cutoff_applies) floor = std::max(floor, *cutoff);
+    workspace.best_similarities_sharing_endings(query_readings, worth.pointers(), similarities, true, floor);
+    for (std::size_t k = 0; k < worth.size(); ++k) {
+      const std::size_t i = worth.index(k);
+      const std::expected<double, MetricError> s = apply_similarity_cutoff(similarities[k].similarity, cutoff);
+      if (!s) {
+        fail(i, s.error());
+        continue;
+      }
+      if (*s > 0.0) best.offer(*s, group.spans[i].start, group.spans[i].end);
+    }
+  };
+  // When readings fail alike, errors are found alike in any order: the
+  // options' error at the first span read, the cutoff's range at the first
+  // span scored (one message for every span). So the narrow spans, those
+  // of at most half as many chars as the query's shortest reading has
+  // symbols (a syllable spells two or more but for a few, so an exact match
+  // mostly lies among them), are walked first: a best of 1.0 found among
+  // them leaves the wider spans unread. After a walk without an error they
+  // are not read again; after an error the search starts anew.
+  if (detail::reading_fails_alike(read_span) && !query.empty() && !text.empty() &&
+      !query_readings.contains_empty()) {
+    if (const std::optional<StringLengths> lengths = string_lengths(query_readings.lattice)) {
+      const std::uint64_t narrow = std::max<std::uint64_t>(1, lengths->shortest / 2);
+      if (narrow < span_limit) {
+        if (detail::walk_spans_by_end(query, text, narrow, read_span, score_group, pass_over)) {
+          narrow_read = narrow;
+        } else {
+          best = {};
         }
-        // Values that cannot reach the best so far, or a valid cutoff, need
-        // not be exact.
-        double floor = best.score().value_or(0.0);
-        if (cutoff_applies) floor = std::max(floor, *cutoff);
-        workspace.best_similarities_sharing_endings(query_readings, worth.pointers(), similarities, true, floor);
-        for (std::size_t k = 0; k < worth.size(); ++k) {
-          const std::size_t i = worth.index(k);
-          const std::expected<double, MetricError> s = apply_similarity_cutoff(similarities[k].similarity, cutoff);
-          if (!s) {
-            fail(i, s.error());
-            continue;
-          }
-          if (*s > 0.0) best.offer(*s, group.spans[i].start, group.spans[i].end);
-        }
-      },
-      pass_over);
+      }
+    }
+  }
+  auto walked = detail::walk_spans_by_end(query, text, span_limit, read_span, score_group, pass_over);
   if (!walked) return std::unexpected(std::move(walked.error()));
   return best.result(text::count_scalars(query));
 }

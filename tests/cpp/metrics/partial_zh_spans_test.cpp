@@ -92,6 +92,8 @@ const zh::CedictReadingIndex& small_index() {
       {"坐", {"zuo4"}},
       {"去", {"qu4"}},
       {"我", {"wo3"}},
+      // Read only whole: no span of it narrower than four chars is readable.
+      {"甲乙丙丁", {"jia3yi3bing3ding1"}},
   });
   return index;
 }
@@ -117,8 +119,11 @@ TEST(ChineseSpanPassOver, BestSpanAndTiesAsWhenEverySpanIsRead) {
   const std::vector<std::string> texts = {
       "我坐地铁去地铁弟帖我坐去", "我坐地铁去𫟹去地铁", "坐地铁 di4tie3 去", "地铁", "𫟹地铁𫟹", "弟帖地帖",
       "我坐😀地铁😀去", "di4 tie3 坐 地铁", "😀😀", "", "我", "地铁地铁地铁地铁地铁地铁地铁地铁地铁地铁地铁",
+      "甲乙丙丁", "我坐甲乙丙丁去地铁", "di4tie3 我 ditie 地铁",
   };
-  const std::vector<std::string> queries = {"di4tie3", "地铁", "ditie", "di4", "我坐地铁去", "𫟹", "tie3di4", "zuo4 qu4"};
+  const std::vector<std::string> queries = {"di4tie3",    "地铁",     "ditie",          "di4",
+                                            "我坐地铁去", "𫟹",       "tie3di4",        "zuo4 qu4",
+                                            "甲乙丙丁",   "jia3yi3bing3ding1", "jia3yi3bing3ting1", "d"};
   const std::vector<ScoreCutoff> ratio_cutoffs = {std::nullopt, 0.0, 0.6, 1.0};
   const std::vector<DistanceCutoff> distance_cutoffs = {std::nullopt, 0, 2};
   for (const std::string& text : texts) {
@@ -137,9 +142,17 @@ TEST(ChineseSpanPassOver, ErrorsAsWhenEverySpanIsRead) {
   // A cutoff out of range fails at the first span scored, however good the
   // spans after it.
   for (const double cutoff : {1.5, -0.25, std::nan("")}) {
-    const auto o = search_both_ways(index, "di4tie3", "我坐地铁去𫟹", 0, cutoff, std::nullopt, {});
-    EXPECT_EQ(o.ratio, o.plain_ratio);
-    EXPECT_EQ(o.ratio.rfind("error: ", 0), 0u) << o.ratio;
+    for (const std::string text : {"我坐地铁去𫟹", "地铁", "😀地铁😀"}) {
+      const auto o = search_both_ways(index, "di4tie3", text, 0, cutoff, std::nullopt, {});
+      EXPECT_EQ(o.ratio, o.plain_ratio);
+      EXPECT_EQ(o.ratio, "error: score_cutoff must be between 0.0 and 1.0");
+    }
+  }
+  // Only spans wider than a narrow one readable, or also narrow ones.
+  for (const std::string text : {"甲乙丙丁", "😀甲乙丙丁😀", "甲乙丙丁地铁"}) {
+    const auto wide = search_both_ways(index, "di4tie3", text, 0, 1.5, std::nullopt, {});
+    EXPECT_EQ(wide.ratio, "error: score_cutoff must be between 0.0 and 1.0");
+    EXPECT_EQ(wide.ratio, wide.plain_ratio);
   }
   // Nothing readable: none, whatever the cutoff.
   EXPECT_EQ(search_both_ways(index, "di4tie3", "😀😀", 0, 1.5, std::nullopt, {}).ratio, "none");
