@@ -261,7 +261,11 @@ std::expected<void, DictionaryAlignmentError<SpanReadingError<Reader>>> walk_spa
     for (std::uint64_t start = end; start-- > lowest_start;) {
       if (!before_first_error(start, end)) continue;
       if constexpr (!std::is_null_pointer_v<PassOver>) {
-        if (passing_over && !first_error && pass_over(start, end)) continue;
+        if (passing_over && !first_error && pass_over(start, end)) {
+          // Unlimited widths pass over some n * n / 2 spans of an n-char text.
+          poll_interrupt();
+          continue;
+        }
       }
       read_into_group(group, start, end);
     }
