@@ -130,6 +130,9 @@ struct SpanGroup {
   std::vector<ReadingLattice> readings;
 };
 
+// What a search's pass_over says of a span (see walk_spans_by_end).
+enum class SpanPass { Read, Over, Wider };
+
 // Whether a span reader's readings fail only alike: a reader that says so
 // through reading_fails_alike() fails either every span's reading with the
 // same error or none but by skipping it, so that a span read without error
@@ -200,12 +203,14 @@ inline constexpr std::uint64_t kPendingSpanArcs = std::uint64_t{1} << 16;
 // best span by a total order of (score, span) finds the same span in either
 // order.
 //
-// pass_over is nullptr, or says of a span (pass_over(start, end)) that it
-// can neither become the best nor fail its scoring as things stand. With
-// a reader whose readings fail alike (reading_fails_alike) no error can
-// come up in a later group but for that group's own scoring errors: then
-// groups are scored as soon as they are read, and while no error has come
-// up a span that pass_over names is not read at all.
+// pass_over is nullptr, or says of a span (pass_over(start, end), a
+// SpanPass) whether it can become the best or fail its scoring as things
+// stand: Read when it may; Over when it cannot; Wider when neither it nor
+// any wider span of its end can. With a reader whose readings fail alike
+// (reading_fails_alike) no error can come up in a later group but for that
+// group's own scoring errors: then groups are scored as soon as they are
+// read, and while no error has come up the spans that pass_over names are
+// not read at all.
 template <class Reader, class ScoreGroup, class PassOver>
 std::expected<void, DictionaryAlignmentError<SpanReadingError<Reader>>> walk_spans_by_end(
     std::string_view query, std::string_view text, std::uint64_t span_limit, Reader& reader,
@@ -257,14 +262,16 @@ std::expected<void, DictionaryAlignmentError<SpanReadingError<Reader>>> walk_spa
     score_pending(passing_over);
   };
   const auto read_group = [&](std::uint64_t end, std::uint64_t lowest_start) {
+    // Ends whose spans are all passed over read nothing that would poll.
+    poll_interrupt();
     SpanGroup group;
     for (std::uint64_t start = end; start-- > lowest_start;) {
       if (!before_first_error(start, end)) continue;
       if constexpr (!std::is_null_pointer_v<PassOver>) {
-        if (passing_over && !first_error && pass_over(start, end)) {
-          // Unlimited widths pass over some n * n / 2 spans of an n-char text.
-          poll_interrupt();
-          continue;
+        if (passing_over && !first_error) {
+          const SpanPass pass = pass_over(start, end);
+          if (pass == SpanPass::Wider) break;
+          if (pass == SpanPass::Over) continue;
         }
       }
       read_into_group(group, start, end);
@@ -335,10 +342,12 @@ dictionary_partial_ratio_alignment(std::string_view query, std::string_view text
   // error (see below).
   std::uint64_t narrow_read = 0;
   // No similarity is above 1.0: a span that 1.0 would not make the best
-  // cannot become it, and once a best is kept the cutoff's range has been
-  // accepted, so its scoring cannot fail either.
+  // cannot become it, nor can a wider one of its end, and once a best is
+  // kept the cutoff's range has been accepted, so their scoring cannot fail
+  // either.
   const auto pass_over = [&](std::uint64_t start, std::uint64_t end) {
-    return end - start <= narrow_read || !best.may_take(1.0, start, end);
+    if (!best.may_take(1.0, start, end)) return detail::SpanPass::Wider;
+    return end - start <= narrow_read ? detail::SpanPass::Over : detail::SpanPass::Read;
   };
   const auto score_group = [&](const detail::SpanGroup& group, auto fail, bool errors_only) {
     // A span whose lengths alone keep it from beating the best so far,

@@ -186,6 +186,14 @@ std::expected<ReadingLattice, CnLatticeError> zh_or_direct_pinyin_lattice(std::s
   return std::unexpected(CnLatticeError::unsupported_direct_pinyin(std::string(text)));
 }
 
+namespace {
+
+// The least reach of a span search, in chars: wider than the usual span
+// limits, which so keep one search for every span of an end.
+constexpr std::uint64_t kSpanSearchReach = 64;
+
+}  // namespace
+
 SpanPinyinReader::SpanPinyinReader(const CedictReadingIndex& index, std::string_view text,
                                    const DictionaryOptions& options, std::uint64_t span_limit)
     : index_(index), text_(text), options_(options), span_limit_(span_limit), boundaries_(text::char_boundaries(text)) {}
@@ -199,7 +207,16 @@ std::expected<ReadingLattice, CnLatticeError> SpanPinyinReader::read(std::size_t
     std::optional<Search>& search = searches_[hybrid ? 1 : 0];
     // One search serves the spans of one end while their starts descend.
     if (!search || search->end != end || start > search->start || start < search->lowest) {
-      const std::size_t widest = span_limit_ >= end ? 0 : static_cast<std::size_t>(end - span_limit_);
+      // The first search of an end reaches back twice as far as its span,
+      // or kSpanSearchReach chars, whichever is further; one that falls
+      // short gives way to one as far as the span limit. So spans of
+      // unlimited width whose wider spans are left unread cost no search
+      // of the whole text before them.
+      const bool fell_short = search && search->end == end && start < search->lowest;
+      const std::uint64_t width = end - start;
+      const std::uint64_t reach =
+          fell_short ? span_limit_ : std::min(span_limit_, std::max(2 * width, kSpanSearchReach));
+      const std::size_t widest = reach >= end ? 0 : static_cast<std::size_t>(end - reach);
       const std::size_t lowest = std::min(widest, start);
       const std::string_view searched = text_.substr(boundaries_[lowest], boundaries_[end] - boundaries_[lowest]);
       search.emplace(Search{PinyinSuffixSearch(index_, searched, options_, hybrid), end, lowest, start});

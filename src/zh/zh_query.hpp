@@ -71,8 +71,10 @@ std::expected<ReadingLattice, CnLatticeError> zh_or_direct_pinyin_lattice(std::s
 // [start, end) of the text, with the same error, on other nodes: those of
 // its dictionary paths, which the spans that end alike share. Spans that end
 // at one place share one path search of each kind when they are read with
-// their starts descending (spans of a width of at most `span_limit` chars);
-// other orders are answered too, with a new search. The text must be UTF-8
+// their starts descending (spans of a width of at most `span_limit` chars):
+// the first reaches back 64 chars or twice its first span, and one span
+// reaching further makes a second, as far as span_limit; other orders are
+// answered too, with a new search. The text must be UTF-8
 // and outlive the reader.
 class SpanPinyinReader {
  public:

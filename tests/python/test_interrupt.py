@@ -57,10 +57,9 @@ WORK = {
     "distance matrix": ("texts = kana_texts(size)\n    return lambda: ja._cdist_damerau_distance(texts, texts)", 250),
     "pairwise similarity of long texts": (
         "a, b = typed_pinyin(size), typed_pinyin(size)\n    return lambda: zh.normalized_similarity(a, b)", 1000),
-    # The first character matches exactly: every span after it is passed
-    # over unread.
+    # No span matches exactly: every span of the text is read.
     "best span among spans of unlimited width": (
-        "text = '中' * size\n    return lambda: zh._partial_ratio_alignment('zhong1', text, 2**64 - 1)", 2000),
+        "text = '北京' * size\n    return lambda: zh._partial_ratio_alignment('bei3jin1', text, 2**64 - 1)", 25),
 }
 
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <set>
 #include <string>
@@ -91,6 +92,30 @@ TEST(SpanPinyinReader, ReadsEachSpanAsItsOwnText) {
       const std::string span = text.substr(b[start], b[end] - b[start]);
       ASSERT_EQ(outcome(reader.read(start, end)), outcome(zh_or_direct_pinyin_lattice(span, small(), o)))
           << "[" << span << "] in [" << text << "]";
+    }
+  }
+}
+
+// Spans of unlimited width, narrow ones of an end first and then ones
+// reaching further back than the first search of that end.
+TEST(SpanPinyinReader, SpansWiderThanTheFirstSearchOfTheirEnd) {
+  std::mt19937 rng(2013);
+  for (int round = 0; round < 12; ++round) {
+    std::string text;
+    while (text::count_scalars(text) < 150) text += random_text(rng, 20);
+    DictionaryOptions o = random_options(rng);
+    if (o.max_paths > 8) o.max_paths = 8;
+    const std::vector<std::size_t> b = text::char_boundaries(text);
+    const std::size_t n = b.size() - 1;
+    SpanPinyinReader reader(small(), text, o, std::numeric_limits<std::uint64_t>::max());
+    for (std::size_t end = 1; end <= n; end += 1 + rng() % 7) {
+      for (const std::size_t back : {std::size_t{1}, std::size_t{3}, std::size_t{40}, std::size_t{70}, end}) {
+        if (back > end) continue;
+        const std::size_t start = end - back;
+        const std::string span = text.substr(b[start], b[end] - b[start]);
+        ASSERT_EQ(outcome(reader.read(start, end)), outcome(zh_or_direct_pinyin_lattice(span, small(), o)))
+            << "[" << span << "] in [" << text << "]";
+      }
     }
   }
 }
