@@ -39,7 +39,32 @@ std::uint32_t DictionaryPathLink::chars() const {
   return static_cast<std::uint32_t>(chars);
 }
 
+std::uint32_t DictionaryPathBlock::most_chars(std::uint32_t first, std::uint32_t count) const {
+  std::uint32_t most = 0;
+  std::size_t r = static_cast<std::size_t>(&run_of(first) - runs.data());
+  for (; r < runs.size() && runs[r].first_rank < first + count; ++r) most = std::max(most, runs[r].most_chars);
+  return most;
+}
+
+namespace {
+
+// a + b, saturating at the largest 32-bit count.
+std::uint32_t add_chars(std::uint64_t a, std::uint64_t b) {
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(a + b, std::numeric_limits<std::uint32_t>::max()));
+}
+
+// The most reading characters of a run of `count` links: its segment before
+// links `first_tail`.. of `tails`.
+std::uint32_t run_most_chars(const DictionaryReadingSegment* segment, const DictionaryPathBlock* tails,
+                             std::uint32_t first_tail, std::uint32_t count) {
+  const std::uint64_t own = segment != nullptr ? text::count_scalars(segment->reading) : 0;
+  return add_chars(own, tails != nullptr ? tails->most_chars(first_tail, count) : 0);
+}
+
+}  // namespace
+
 bool DictionaryPathLink::chars_exceed(std::uint64_t limit) const {
+  if (block_->run_of(rank_).most_chars <= limit) return false;
   std::uint64_t chars = 0;
   for (DictionaryPathLink link = *this; link; link = link.next()) {
     if (const DictionaryReadingSegment* segment = link.segment()) chars += text::count_scalars(segment->reading);
@@ -206,7 +231,12 @@ class EntryBuilder {
       const detail::DictionaryPathRun* last = block_->runs.empty() ? nullptr : &block_->runs.back();
       const bool goes_on = last != nullptr && last->segment == p.segment_index && last->tails == p.tail_block &&
                            last->first_tail_rank + (rank - last->first_rank) == p.tail_index;
-      if (!goes_on) block_->runs.push_back(detail::DictionaryPathRun{rank, p.segment_index, p.tail_block, p.tail_index});
+      const std::uint32_t most = detail::run_most_chars(p.segment, p.tail_block, p.tail_index, p.count);
+      if (goes_on) {
+        block_->runs.back().most_chars = std::max(block_->runs.back().most_chars, most);
+      } else {
+        block_->runs.push_back(detail::DictionaryPathRun{rank, p.segment_index, p.tail_block, p.tail_index, most});
+      }
       rank += p.count;
     }
     block_->size = rank;
@@ -553,7 +583,8 @@ DictionaryReadingPath::DictionaryReadingPath(std::vector<DictionaryReadingSegmen
     auto block = std::make_shared<detail::DictionaryPathBlock>();
     block->segments.push_back(std::move(*it));
     block->size = 1;
-    block->runs.push_back(detail::DictionaryPathRun{0, 0, tail.get(), 0});
+    block->runs.push_back(
+        detail::DictionaryPathRun{0, 0, tail.get(), 0, detail::run_most_chars(&block->segments.front(), tail.get(), 0, 1)});
     if (tail) block->tails.push_back(std::move(tail));
     tail = std::move(block);
   }

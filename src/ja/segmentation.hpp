@@ -86,6 +86,9 @@ struct DictionaryPathRun {
   std::uint32_t segment = kNoSegment;  // index in the block's segments; none at the end of the text
   const DictionaryPathBlock* tails = nullptr;  // owned by this block; null at the end of the text
   std::uint32_t first_tail_rank = 0;
+  // At least the reading characters of each of its links to the end of the
+  // text (saturating), so that most limit checks need not walk the chains.
+  std::uint32_t most_chars = 0;
 };
 
 // The links kept at one position, in byte order of their reading, as runs,
@@ -101,6 +104,9 @@ struct DictionaryPathBlock {
 
   // The run holding link `rank`.
   const DictionaryPathRun& run_of(std::uint32_t rank) const;
+  // At least the reading characters of each of the `count` links from
+  // `first` (the most_chars of the runs holding them).
+  std::uint32_t most_chars(std::uint32_t first, std::uint32_t count) const;
 
   std::uint64_t position = 0;
   std::uint32_t size = 0;  // links
