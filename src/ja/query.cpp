@@ -25,10 +25,6 @@ bool is_ascii_alphanumeric(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-bool is_all_ascii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 bool is_skippable(const JaLatticeError& error) {
   return error.kind == JaLatticeError::Kind::UnsupportedCharacter ||
          error.kind == JaLatticeError::Kind::MissingRomajiVariant;
@@ -579,7 +575,7 @@ std::expected<bool, JaLatticeError> has_dictionary_reading(std::string_view text
 
 std::expected<bool, JaLatticeError> should_try_hybrid_for_direct_ascii(std::string_view text,
                                                                       const UnidicReadingIndex& index) {
-  if (!has_ascii_alphanumeric(text) || is_all_ascii(text)) return false;
+  if (!has_ascii_alphanumeric(text) || text::is_ascii(text)) return false;
   // ASCII bytes never occur inside a multi-byte character, so runs can be
   // found on the bytes.
   std::size_t i = 0;

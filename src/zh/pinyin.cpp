@@ -1,7 +1,5 @@
 #include "zh/pinyin.hpp"
 
-#include <algorithm>
-
 #include "text/unicode.hpp"
 #include "text/utf8.hpp"
 
@@ -73,7 +71,7 @@ std::string strip_no_tone_digits(std::string_view text) {
 
 // Full lowercase mapping; for ASCII text that is just A-Z to a-z.
 std::string full_lowercase(std::string_view text) {
-  if (!std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+  if (!text::is_ascii(text)) {
     return text::to_lowercase(text);
   }
   std::string out(text);
