@@ -12,6 +12,7 @@
 #include "front_support.hpp"
 #include "zh_index.hpp"
 #include "zh/zh_query.hpp"
+#include "reference/dictionary_similarity.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   orvel::fuzz::Bytes in(data, size);

@@ -725,16 +725,4 @@ std::expected<ReadingLattice, JaLatticeError> SpanRomajiReader::read(std::size_t
       [&](bool include_direct) { return searches_[include_direct ? 1 : 0]->grouping.get(); });
 }
 
-std::expected<double, JaLatticeError> normalized_similarity_with_unidic_index(std::string_view left,
-                                                                              std::string_view right,
-                                                                              const UnidicReadingIndex& index,
-                                                                              const DictionaryOptions& options) {
-  if (auto ok = validate_dictionary_options(options); !ok) return std::unexpected(std::move(ok.error()));
-  auto left_set = unidic_or_direct_romaji_lattice(left, index, options);
-  if (!left_set) return std::unexpected(std::move(left_set.error()));
-  auto right_set = unidic_or_direct_romaji_lattice(right, index, options);
-  if (!right_set) return std::unexpected(std::move(right_set.error()));
-  return best_normalized_similarity(*left_set, *right_set);
-}
-
 }  // namespace orvel::ja

@@ -1,8 +1,7 @@
 #pragma once
 // The Japanese query front: how the dictionary classes and the matrices turn
-// one Japanese text into a lattice or a list of romaji strings, and how two
-// texts are scored, through a UniDic reading index and the merged query
-// options. A text may be typed kana or romaji, written with kanji, or a mix.
+// one Japanese text into a lattice, a list of romaji strings or a reading
+// set, through a UniDic reading index and the merged query options. A text may be typed kana or romaji, written with kanji, or a mix.
 //
 // Every operation first checks the option limits (max_span_chars <= 256,
 // max_paths <= 16384, max_readings_per_segment <= 256) and reports a
@@ -129,14 +128,6 @@ class SpanRomajiReader {
   // Without and with direct stretches.
   std::optional<Search> searches_[2];
 };
-
-// The best normalized Levenshtein similarity between any romaji string of
-// `left` and any of `right` (left read first; its error wins), in 0.0..1.0;
-// stops at the first 1.0.
-std::expected<double, JaLatticeError> normalized_similarity_with_unidic_index(std::string_view left,
-                                                                              std::string_view right,
-                                                                              const UnidicReadingIndex& index,
-                                                                              const DictionaryOptions& options);
 
 // Whether the index has the exact text (after the width-normalised retry).
 std::expected<bool, JaLatticeError> has_dictionary_reading(std::string_view text, const UnidicReadingIndex& index);

@@ -123,20 +123,6 @@ std::optional<Lattice> direct_pinyin_lattice(std::string_view text) {
   return Lattice::from_paths(normalize_direct_pinyin_input(text));
 }
 
-std::vector<SymbolPath> pinyin_lattice_from_reading_paths(std::span<const PinyinReadingPath> paths) {
-  std::vector<SymbolPath> out;
-  out.reserve(paths.size());
-  for (const PinyinReadingPath& path : paths) {
-    SymbolPath symbols;
-    std::size_t pos = 0;
-    while (pos < path.reading.size()) {
-      symbols.push_back(static_cast<std::uint32_t>(text::next_scalar(path.reading, pos)));
-    }
-    out.push_back(std::move(symbols));
-  }
-  return out;
-}
-
 std::expected<std::optional<Lattice>, CnLatticeError> CedictReadingIndex::pinyin_lattice(
     std::string_view text, const DictionaryOptions& options) const {
   return search_lattice(*this, text, options, false);
@@ -227,18 +213,6 @@ std::expected<ReadingLattice, CnLatticeError> SpanPinyinReader::read(std::size_t
     if (*readings) return std::move(**readings);
   }
   return std::unexpected(CnLatticeError::unsupported_direct_pinyin(std::string(span)));
-}
-
-std::expected<double, CnLatticeError> normalized_similarity_with_zh_index(std::string_view left,
-                                                                         std::string_view right,
-                                                                         const CedictReadingIndex& index,
-                                                                         const DictionaryOptions& options) {
-  if (auto valid = validate_pinyin_options(options); !valid) return std::unexpected(std::move(valid.error()));
-  auto left_set = zh_or_direct_pinyin_lattice(left, index, options);
-  if (!left_set) return std::unexpected(std::move(left_set.error()));
-  auto right_set = zh_or_direct_pinyin_lattice(right, index, options);
-  if (!right_set) return std::unexpected(std::move(right_set.error()));
-  return best_normalized_similarity(*left_set, *right_set);
 }
 
 }  // namespace orvel::zh

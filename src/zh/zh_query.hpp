@@ -1,7 +1,6 @@
 #pragma once
 // The Chinese query front: one text to a pronunciation lattice, to a list of
-// pinyin strings, or two texts to their best pinyin similarity, through a
-// CedictReadingIndex.
+// pinyin strings or to a reading set, through a CedictReadingIndex.
 //
 // A text is read in the first of these ways that applies:
 //   1. as typed pinyin, when every character is a direct-pinyin character
@@ -20,7 +19,6 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,9 +40,6 @@ std::expected<DictionaryOptions, CnLatticeError> validate_pinyin_options(const D
 // the text is not typed pinyin. Whitespace alone gives the lattice of the
 // single empty path.
 std::optional<Lattice> direct_pinyin_lattice(std::string_view text);
-
-// The symbol paths (Unicode scalar values of each path's reading), in order.
-std::vector<SymbolPath> pinyin_lattice_from_reading_paths(std::span<const PinyinReadingPath> paths);
 
 // The lattice of a text: typed pinyin, else the compact lattice of its
 // dictionary paths, else of its hybrid paths. Used by the lattice distances
@@ -99,14 +94,5 @@ class SpanPinyinReader {
   // Without and with typed-pinyin stretches.
   std::optional<Search> searches_[2];
 };
-
-// The best normalized Levenshtein similarity over all pairs of pinyin
-// strings of the two texts (left strings outer, right inner), 0.0 to 1.0;
-// stops at the first pair that scores 1.0. The left text is read first, so
-// its error wins when both fail.
-std::expected<double, CnLatticeError> normalized_similarity_with_zh_index(std::string_view left,
-                                                                         std::string_view right,
-                                                                         const CedictReadingIndex& index,
-                                                                         const DictionaryOptions& options);
 
 }  // namespace orvel::zh

@@ -10,6 +10,7 @@
 #include "ja/query.hpp"
 #include "ja/romaji_expansion.hpp"
 #include "ja/unidic_reading_index.hpp"
+#include "reference/dictionary_similarity.hpp"
 #include "../support/lattice_strings.hpp"
 #include "romaji_test_support.hpp"
 #include "segmentation_test_support.hpp"

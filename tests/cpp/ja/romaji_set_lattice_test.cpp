@@ -14,6 +14,7 @@
 #include "ja/romaji_lattice_builder.hpp"
 #include "ja/romaji_steps.hpp"
 #include "ja/unidic_reading_index.hpp"
+#include "reference/dictionary_similarity.hpp"
 #include "../support/lattice_strings.hpp"
 #include "segmentation_test_support.hpp"
 #include "text/utf8.hpp"

@@ -10,6 +10,7 @@
 #include "metrics/cdist_reading_matrices.hpp"
 #include "metrics/lattice_metrics.hpp"
 #include "metrics/path_metrics.hpp"
+#include "reference/dictionary_similarity.hpp"
 #include "zh/cedict_reading_index.hpp"
 #include "zh/zh_query.hpp"
 

@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "reference/dictionary_similarity.hpp"
 #include "text/utf8.hpp"
 #include "zh_test_support.hpp"
 
