@@ -2,10 +2,10 @@
 // (tests/data/fronts/ja-*.txt): the lattice, the reading set, the romaji
 // strings and the span readers of both forms over every span, for texts
 // drawn from the whole UniDic (bundles/ja-unidic), the sample bundle and a
-// small index with ASCII words. The recordings were made with the fronts as
-// they were before they were made faster; the DISABLED_Write test remakes
-// them (run with --gtest_also_run_disabled_tests --gtest_filter='*Write*')
-// and must only be run when an outcome is meant to change.
+// small index with ASCII words. The recordings hold the outcomes the fronts
+// must keep; the DISABLED_Write test remakes them (run with
+// --gtest_also_run_disabled_tests --gtest_filter='*Write*') and must only be
+// run when an outcome is meant to change.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
-// Test reference: the reading lattice reduction as it was before it was made
-// faster, kept word for word, so that the tests can compare the two on many
-// lattices (they must agree arc for arc).
+// Test reference: a separate implementation of the reading lattice
+// reduction (ja/romaji_lattice_reduction.hpp), which the tests compare with
+// the library's on many lattices (the two must agree arc for arc).
 
 #include <algorithm>
 #include <cstdint>

@@ -2,10 +2,10 @@
 // (tests/data/fronts/zh-*.txt): the lattice, the reading set, the pinyin
 // strings and the span reader over every span, for texts drawn from the
 // whole CC-CEDICT in both views (bundles/zh-cedict-tone3 and
-// bundles/zh-cedict-no-tone) and from a small index. The recordings were made with the fronts as they were before
-// they were made faster; the DISABLED_Write test remakes them (run with
-// --gtest_also_run_disabled_tests --gtest_filter='*Write*') and must only
-// be run when an outcome is meant to change.
+// bundles/zh-cedict-no-tone) and from a small index. The recordings hold the
+// outcomes the fronts must keep; the DISABLED_Write test remakes them (run
+// with --gtest_also_run_disabled_tests --gtest_filter='*Write*') and must
+// only be run when an outcome is meant to change.
 #include <gtest/gtest.h>
 
 #include <algorithm>
