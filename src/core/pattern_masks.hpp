@@ -70,4 +70,23 @@ class PatternMasks {
   unsigned next_scratch_ = 0;
 };
 
+// One word of one column of the Levenshtein recurrence: updates the word's
+// vertical deltas and passes the horizontal ones on to the next word.
+inline void levenshtein_word(std::uint64_t& vp_word, std::uint64_t& vn_word, std::uint64_t pm, std::uint64_t& hp_carry,
+                             std::uint64_t& hn_carry, unsigned shift_out) {
+  const std::uint64_t vp = vp_word, vn = vn_word;
+  const std::uint64_t x = pm | hn_carry;
+  const std::uint64_t d0 = (((x & vp) + vp) ^ vp) | x | vn;
+  std::uint64_t hp = vn | ~(d0 | vp);
+  std::uint64_t hn = vp & d0;
+  const std::uint64_t hp_in = hp_carry, hn_in = hn_carry;
+  hp_carry = (hp >> shift_out) & 1;
+  hn_carry = (hn >> shift_out) & 1;
+  hp = (hp << 1) | hp_in;
+  hn = (hn << 1) | hn_in;
+  vp_word = hn | ~(d0 | hp);
+  vn_word = hp & d0;
+}
+
+
 }  // namespace orvel

@@ -46,19 +46,7 @@ class PrefixDistances {
     const unsigned top = static_cast<unsigned>((length_ - 1) % 64);
     std::uint64_t hp_carry = 1, hn_carry = 0;  // the top row grows by one per character
     for (std::size_t w = 0; w < words; ++w) {
-      const std::uint64_t vp = vp_[w], vn = vn_[w];
-      const std::uint64_t x = pm[w] | hn_carry;
-      const std::uint64_t d0 = (((x & vp) + vp) ^ vp) | x | vn;
-      std::uint64_t hp = vn | ~(d0 | vp);
-      std::uint64_t hn = vp & d0;
-      const std::uint64_t hp_in = hp_carry, hn_in = hn_carry;
-      const unsigned shift_out = w + 1 < words ? 63 : top;
-      hp_carry = (hp >> shift_out) & 1;
-      hn_carry = (hn >> shift_out) & 1;
-      hp = (hp << 1) | hp_in;
-      hn = (hn << 1) | hn_in;
-      vp_[w] = hn | ~(d0 | hp);
-      vn_[w] = hp & d0;
+      levenshtein_word(vp_[w], vn_[w], pm[w], hp_carry, hn_carry, w + 1 < words ? 63 : top);
     }
     score_ = score_ + hp_carry - hn_carry;
     return score_;
