@@ -15,6 +15,7 @@
 #include "ja/query.hpp"
 #include "ja/unidic_reading_index.hpp"
 #include "metrics/cdist_reading_matrices.hpp"
+#include "ja/reading_front.hpp"
 #include "metrics/dictionary_methods.hpp"
 #include "text/utf8.hpp"
 
@@ -50,14 +51,14 @@ const DictionaryOptions kDefaults;
 
 void BM_JaLatticesOf200Texts(benchmark::State& state) {
   const auto texts = japanese_texts(200, 1);
-  for (auto _ : state) benchmark::DoNotOptimize(dictionary_lattices(DictionaryCall<JapaneseFront>{sample_index(), kDefaults}, texts));
+  for (auto _ : state) benchmark::DoNotOptimize(dictionary_lattices(DictionaryCall<ja::ReadingFront>{sample_index(), kDefaults}, texts));
   state.SetItemsProcessed(state.iterations() * 200);
 }
 BENCHMARK(BM_JaLatticesOf200Texts);
 
 void BM_JaReadingSetsOf200Texts(benchmark::State& state) {
   const auto texts = japanese_texts(200, 1);
-  for (auto _ : state) benchmark::DoNotOptimize(dictionary_reading_sets(DictionaryCall<JapaneseFront>{sample_index(), kDefaults}, texts));
+  for (auto _ : state) benchmark::DoNotOptimize(dictionary_reading_sets(DictionaryCall<ja::ReadingFront>{sample_index(), kDefaults}, texts));
   state.SetItemsProcessed(state.iterations() * 200);
 }
 BENCHMARK(BM_JaReadingSetsOf200Texts);
@@ -66,16 +67,16 @@ BENCHMARK(BM_JaReadingSetsOf200Texts);
 // reading path of the query with every one of the choice, so its cost is the
 // product of the two path counts (tens for one kanji word).
 void BM_JaDistanceMatrix20x200(benchmark::State& state) {
-  const auto queries = *dictionary_lattices(DictionaryCall<JapaneseFront>{sample_index(), kDefaults}, japanese_texts(20, 2));
-  const auto choices = *dictionary_lattices(DictionaryCall<JapaneseFront>{sample_index(), kDefaults}, japanese_texts(200, 3));
+  const auto queries = *dictionary_lattices(DictionaryCall<ja::ReadingFront>{sample_index(), kDefaults}, japanese_texts(20, 2));
+  const auto choices = *dictionary_lattices(DictionaryCall<ja::ReadingFront>{sample_index(), kDefaults}, japanese_texts(200, 3));
   for (auto _ : state) benchmark::DoNotOptimize(cdist_distance_matrix(queries, choices, std::nullopt));
   state.SetItemsProcessed(state.iterations() * 20 * 200);
 }
 BENCHMARK(BM_JaDistanceMatrix20x200);
 
 void BM_JaSimilarityMatrix20x200(benchmark::State& state) {
-  const auto queries = *dictionary_reading_sets(DictionaryCall<JapaneseFront>{sample_index(), kDefaults}, japanese_texts(20, 2));
-  const auto choices = *dictionary_reading_sets(DictionaryCall<JapaneseFront>{sample_index(), kDefaults}, japanese_texts(200, 3));
+  const auto queries = *dictionary_reading_sets(DictionaryCall<ja::ReadingFront>{sample_index(), kDefaults}, japanese_texts(20, 2));
+  const auto choices = *dictionary_reading_sets(DictionaryCall<ja::ReadingFront>{sample_index(), kDefaults}, japanese_texts(200, 3));
   for (auto _ : state) benchmark::DoNotOptimize(cdist_similarity_matrix(queries, choices, std::nullopt));
   state.SetItemsProcessed(state.iterations() * 20 * 200);
 }
@@ -88,7 +89,7 @@ void BM_JaPartialRatio(benchmark::State& state) {
   std::mt19937_64 rng(4);
   const std::string text = japanese_text(rng, static_cast<std::size_t>(state.range(0)));
   const std::string query = "東京です";
-  const DictionaryCall<JapaneseFront> call{sample_index(), kDefaults};
+  const DictionaryCall<ja::ReadingFront> call{sample_index(), kDefaults};
   for (auto _ : state) benchmark::DoNotOptimize(dictionary_partial_ratio(call, query, text, 0, std::nullopt));
 }
 BENCHMARK(BM_JaPartialRatio)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
@@ -134,7 +135,7 @@ void BM_JaPartialRatioSampleIndex(benchmark::State& state) {
   }
   const std::string text = japanese_text_of_length(4, static_cast<std::size_t>(state.range(0)));
   const std::string query = "東京です";
-  const DictionaryCall<JapaneseFront> call{*index, kDefaults};
+  const DictionaryCall<ja::ReadingFront> call{*index, kDefaults};
   for (auto _ : state) benchmark::DoNotOptimize(dictionary_partial_ratio(call, query, text, 0, std::nullopt));
 }
 BENCHMARK(BM_JaPartialRatioSampleIndex)->Arg(10)->Arg(25)->Iterations(1)->Unit(benchmark::kSecond);

@@ -13,6 +13,7 @@
 #include "bundle_payloads.hpp"
 #include "core/dictionary_options.hpp"
 #include "metrics/dictionary_methods.hpp"
+#include "zh/reading_front.hpp"
 #include "zh/cedict_reading_index.hpp"
 #include "zh/cedict_yaml_records.hpp"
 
@@ -53,7 +54,7 @@ void with_pair(benchmark::State& state, Body body) {
     return;
   }
   const auto& pair = kPairs.at(static_cast<std::size_t>(state.range(0)));
-  const DictionaryCall<ChineseFront> call{*index, kDefaults};
+  const DictionaryCall<zh::ReadingFront> call{*index, kDefaults};
   for (auto _ : state) body(call, pair);
 }
 

@@ -14,6 +14,7 @@
 #include "core/lattice_similarity.hpp"
 #include "ja/query.hpp"
 #include "ja/unidic_reading_index.hpp"
+#include "ja/reading_front.hpp"
 #include "metrics/dictionary_methods.hpp"
 
 namespace orvel {
@@ -54,7 +55,7 @@ void with_pair(benchmark::State& state, Body body,
     return;
   }
   const auto& pair = pairs.at(static_cast<std::size_t>(state.range(0)));
-  const DictionaryCall<JapaneseFront> call{*index, kDefaults};
+  const DictionaryCall<ja::ReadingFront> call{*index, kDefaults};
   for (auto _ : state) body(call, pair);
 }
 
@@ -218,7 +219,7 @@ void BM_FullJaCdistSimilarity10x10(benchmark::State& state) {
     choices.push_back(kPairs[(i + 1) % 5].second);
     choices.push_back(kPairs[(i + 2) % 5].first);
   }
-  const DictionaryCall<JapaneseFront> call{*index, kDefaults};
+  const DictionaryCall<ja::ReadingFront> call{*index, kDefaults};
   for (auto _ : state) benchmark::DoNotOptimize(dictionary_cdist_normalized_similarity(call, queries, choices, std::nullopt));
 }
 BENCHMARK(BM_FullJaCdistSimilarity10x10)->Unit(benchmark::kMillisecond);

@@ -3,42 +3,15 @@
 #include <utility>
 
 #include "core/lattice_distance.hpp"
-#include "ja/query.hpp"
+#include "ja/reading_front.hpp"
 #include "metrics/cdist_reading_lists.hpp"
 #include "metrics/cdist_reading_matrices.hpp"
 #include "metrics/lane_matrices.hpp"
 #include "metrics/lattice_metrics.hpp"
 #include "metrics/partial_ja_zh.hpp"
-#include "zh/zh_query.hpp"
+#include "zh/reading_front.hpp"
 
 namespace orvel {
-
-std::expected<Lattice, JapaneseFront::ReadingError> JapaneseFront::lattice(std::string_view text, const Index& index,
-                                                                           const DictionaryOptions& options) {
-  return ja::unidic_or_direct_lattice(text, index, options);
-}
-
-std::expected<ReadingLattice, JapaneseFront::ReadingError> JapaneseFront::readings(std::string_view text,
-                                                                                   const Index& index,
-                                                                                   const DictionaryOptions& options) {
-  return ja::unidic_or_direct_romaji_lattice(text, index, options);
-}
-
-std::expected<ReadingLattice, JapaneseFront::ReadingError> JapaneseFront::pair_readings(
-    std::string_view text, const Index& index, const DictionaryOptions& options) {
-  return ja::unidic_or_direct_romaji_lattice(text, index, options, ja::SpanLatticeForm::Built);
-}
-
-std::expected<Lattice, ChineseFront::ReadingError> ChineseFront::lattice(std::string_view text, const Index& index,
-                                                                         const DictionaryOptions& options) {
-  return zh::zh_or_direct_lattice(text, index, options);
-}
-
-std::expected<ReadingLattice, ChineseFront::ReadingError> ChineseFront::readings(std::string_view text,
-                                                                                 const Index& index,
-                                                                                 const DictionaryOptions& options) {
-  return zh::zh_or_direct_pinyin_lattice(text, index, options);
-}
 
 namespace {
 
@@ -320,8 +293,8 @@ DictionaryResult<Front, std::optional<DistanceAlignment>> dictionary_partial_dis
   template DictionaryResult<Front, std::optional<DistanceAlignment>> dictionary_partial_distance(                \
       DictionaryCall<Front>, std::string_view, std::string_view, std::uint64_t, DistanceCutoff)
 
-ORVEL_INSTANTIATE_DICTIONARY_METHODS(JapaneseFront);
-ORVEL_INSTANTIATE_DICTIONARY_METHODS(ChineseFront);
+ORVEL_INSTANTIATE_DICTIONARY_METHODS(ja::ReadingFront);
+ORVEL_INSTANTIATE_DICTIONARY_METHODS(zh::ReadingFront);
 
 #undef ORVEL_INSTANTIATE_DICTIONARY_METHODS
 

@@ -1,6 +1,8 @@
 #pragma once
 // The work of every metric method of the dictionary classes, one function per
-// method, over a language's reading front (JapaneseFront, ChineseFront). Each
+// method, written once over a language's reading front (ja::ReadingFront,
+// zh::ReadingFront: Index, ReadingError, lattice(), readings() and, where a
+// pair reads something else, pair_readings()). Each
 // runs with the interpreter lock released in the module, on owned texts and
 // the call's merged, already checked options; the binding layer only converts
 // arguments, merges the options and calls one of these.
@@ -24,49 +26,12 @@
 #include "core/dictionary_options.hpp"
 #include "core/lattice.hpp"
 #include "core/lattice_similarity.hpp"
-#include "ja/ja_lattice_error.hpp"
 #include "metrics/cdist_matrix.hpp"
 #include "metrics/partial_alignment.hpp"
 #include "metrics/partial_dictionary.hpp"
 #include "metrics/score_cutoff.hpp"
-#include "zh/cn_lattice_error.hpp"
 
 namespace orvel {
-
-namespace ja {
-class UnidicReadingIndex;
-}
-namespace zh {
-class CedictReadingIndex;
-}
-
-// The Japanese reading front: unidic_or_direct_lattice for the lattice
-// distances, the strings of unidic_or_direct_romaji_paths as a reading set
-// for similarities and span searches.
-struct JapaneseFront {
-  using Index = ja::UnidicReadingIndex;
-  using ReadingError = ja::JaLatticeError;
-  static std::expected<Lattice, ReadingError> lattice(std::string_view text, const Index& index,
-                                                      const DictionaryOptions& options);
-  static std::expected<ReadingLattice, ReadingError> readings(std::string_view text, const Index& index,
-                                                              const DictionaryOptions& options);
-  // The strings of readings, with its error, on the nodes they were built on
-  // (not reduced): for the similarity of one pair, which reads the strings
-  // alone.
-  static std::expected<ReadingLattice, ReadingError> pair_readings(std::string_view text, const Index& index,
-                                                                   const DictionaryOptions& options);
-};
-
-// The Chinese reading front: zh_or_direct_lattice, and the strings of
-// zh_or_direct_pinyin_paths as a reading set.
-struct ChineseFront {
-  using Index = zh::CedictReadingIndex;
-  using ReadingError = zh::CnLatticeError;
-  static std::expected<Lattice, ReadingError> lattice(std::string_view text, const Index& index,
-                                                      const DictionaryOptions& options);
-  static std::expected<ReadingLattice, ReadingError> readings(std::string_view text, const Index& index,
-                                                              const DictionaryOptions& options);
-};
 
 template <class Front>
 using DictionaryError = DictionaryAlignmentError<typename Front::ReadingError>;

@@ -1,9 +1,9 @@
 #pragma once
 // What the Japanese and Chinese dictionary classes share, and the little in
-// which they differ: the reading index, the reading fronts, the reading
-// error and the payload error that carries the option limits. Every method
-// of the classes is written once over a language (JapaneseLanguage or
-// ChineseLanguage) and instantiated for both.
+// which they differ: the class name and the reading front (ja::ReadingFront,
+// zh::ReadingFront), which brings the index, the reading error and the
+// payload error that carries the option limits. Every method of the classes
+// is written once over a DictionaryClass and instantiated for both.
 #include <Python.h>
 
 #include <algorithm>
@@ -18,13 +18,11 @@
 
 #include "core/dictionary_options.hpp"
 #include "core/lattice.hpp"
-#include "ja/ja_lattice_error.hpp"
-#include "ja/unidic_artifact_payload_error.hpp"
+#include "ja/reading_front.hpp"
 #include "ja/unidic_reading_index.hpp"
 #include "metrics/dictionary_methods.hpp"
 #include "zh/cedict_reading_index.hpp"
-#include "zh/cn_lattice_error.hpp"
-#include "zh/zh_artifact_payload_error.hpp"
+#include "zh/reading_front.hpp"
 
 namespace orvel::py {
 
@@ -36,21 +34,19 @@ struct Literal {
   constexpr Literal(const char (&s)[N]) { std::copy_n(s, N, text); }
 };
 
-struct JapaneseLanguage {
-  static constexpr Literal kClassName{"JapaneseDictionary"};
-  using Index = ja::UnidicReadingIndex;
-  using ReadingError = ja::JaLatticeError;
-  using PayloadError = ja::UnidicArtifactPayloadError;
-  using Front = JapaneseFront;
+// A class of the module: its name, and the reading front whose index,
+// errors and readings it holds and calls.
+template <Literal Name, class ReadingFront>
+struct DictionaryClass {
+  static constexpr Literal kClassName = Name;
+  using Front = ReadingFront;
+  using Index = typename Front::Index;
+  using ReadingError = typename Front::ReadingError;
+  using PayloadError = typename Front::PayloadError;
 };
 
-struct ChineseLanguage {
-  static constexpr Literal kClassName{"ChineseDictionary"};
-  using Index = zh::CedictReadingIndex;
-  using ReadingError = zh::CnLatticeError;
-  using PayloadError = zh::ZhArtifactPayloadError;
-  using Front = ChineseFront;
-};
+using JapaneseLanguage = DictionaryClass<"JapaneseDictionary", ja::ReadingFront>;
+using ChineseLanguage = DictionaryClass<"ChineseDictionary", zh::ReadingFront>;
 
 // "JapaneseDictionary.distance", as binding-layer messages name a method.
 template <Literal Class, Literal Method>

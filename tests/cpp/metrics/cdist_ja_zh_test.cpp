@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "ja/query.hpp"
+#include "ja/reading_front.hpp"
 #include "ja/unidic_reading_index.hpp"
 #include "metrics/cdist_reading_matrices.hpp"
 #include "metrics/lattice_metrics.hpp"
 #include "metrics/path_metrics.hpp"
 #include "reference/dictionary_similarity.hpp"
 #include "zh/cedict_reading_index.hpp"
+#include "zh/reading_front.hpp"
 #include "zh/zh_query.hpp"
 
 namespace orvel {
@@ -36,14 +38,14 @@ TEST(CdistJapanese, CellsEqualThePairwiseReadingsOfEachText) {
   // its nihon / nippon readings.
   const std::vector<std::string> queries = {"東京", "とうきょう", "tokyo", "日本"};
   const std::vector<std::string> choices = {"トウキョウ", "toukyou", "にっぽん", "日本"};
-  const auto query_lattices = dictionary_lattices(DictionaryCall<JapaneseFront>{ja_index(), kDefaults}, queries);
-  const auto choice_lattices = dictionary_lattices(DictionaryCall<JapaneseFront>{ja_index(), kDefaults}, choices);
+  const auto query_lattices = dictionary_lattices(DictionaryCall<ja::ReadingFront>{ja_index(), kDefaults}, queries);
+  const auto choice_lattices = dictionary_lattices(DictionaryCall<ja::ReadingFront>{ja_index(), kDefaults}, choices);
   ASSERT_TRUE(query_lattices && choice_lattices);
   const auto lev = *cdist_distance_matrix(*query_lattices, *choice_lattices, std::nullopt);
   const auto combined =
       *cdist_combined_distance_matrix(queries, choices, *query_lattices, *choice_lattices, std::nullopt);
-  const auto query_sets = *dictionary_reading_sets(DictionaryCall<JapaneseFront>{ja_index(), kDefaults}, queries);
-  const auto choice_sets = *dictionary_reading_sets(DictionaryCall<JapaneseFront>{ja_index(), kDefaults}, choices);
+  const auto query_sets = *dictionary_reading_sets(DictionaryCall<ja::ReadingFront>{ja_index(), kDefaults}, queries);
+  const auto choice_sets = *dictionary_reading_sets(DictionaryCall<ja::ReadingFront>{ja_index(), kDefaults}, choices);
   const auto sim = *cdist_similarity_matrix(query_sets, choice_sets, std::nullopt);
   for (std::size_t i = 0; i < queries.size(); ++i) {
     const Lattice q = *ja::unidic_or_direct_lattice(queries[i], ja_index(), kDefaults);
@@ -69,14 +71,14 @@ TEST(CdistJapanese, FirstUnreadableTextFailsTheConversion) {
   // Neither the small index nor the kana rules read 你; no kind of reading
   // error is skipped in a matrix.
   const std::vector<std::string> texts = {"東京", "你好", "我"};
-  const auto lattices = dictionary_lattices(DictionaryCall<JapaneseFront>{ja_index(), kDefaults}, texts);
+  const auto lattices = dictionary_lattices(DictionaryCall<ja::ReadingFront>{ja_index(), kDefaults}, texts);
   ASSERT_FALSE(lattices.has_value());
   EXPECT_EQ(lattices.error().message(), "unsupported character '你' at char index 0");
-  const auto sets = dictionary_reading_sets(DictionaryCall<JapaneseFront>{ja_index(), kDefaults}, texts);
+  const auto sets = dictionary_reading_sets(DictionaryCall<ja::ReadingFront>{ja_index(), kDefaults}, texts);
   ASSERT_FALSE(sets.has_value());
   EXPECT_EQ(sets.error().message(), "unsupported character '你' at char index 0");
   const std::vector<std::string> none;
-  EXPECT_TRUE(dictionary_lattices(DictionaryCall<JapaneseFront>{ja_index(), kDefaults}, none)->empty());
+  EXPECT_TRUE(dictionary_lattices(DictionaryCall<ja::ReadingFront>{ja_index(), kDefaults}, none)->empty());
 }
 
 TEST(CdistChinese, CellsEqualThePairwiseReadingsOfEachText) {
@@ -84,12 +86,12 @@ TEST(CdistChinese, CellsEqualThePairwiseReadingsOfEachText) {
   // readings of 中 (zhong1, zhong4).
   const std::vector<std::string> queries = {"北京", "中国"};
   const std::vector<std::string> choices = {"bei3jing1", "beijing", "zhong4guo2"};
-  const auto query_lattices = dictionary_lattices(DictionaryCall<ChineseFront>{zh_index(), kDefaults}, queries);
-  const auto choice_lattices = dictionary_lattices(DictionaryCall<ChineseFront>{zh_index(), kDefaults}, choices);
+  const auto query_lattices = dictionary_lattices(DictionaryCall<zh::ReadingFront>{zh_index(), kDefaults}, queries);
+  const auto choice_lattices = dictionary_lattices(DictionaryCall<zh::ReadingFront>{zh_index(), kDefaults}, choices);
   ASSERT_TRUE(query_lattices && choice_lattices);
   const auto lev = *cdist_distance_matrix(*query_lattices, *choice_lattices, std::nullopt);
-  const auto sim = *cdist_similarity_matrix(*dictionary_reading_sets(DictionaryCall<ChineseFront>{zh_index(), kDefaults}, queries),
-                                            *dictionary_reading_sets(DictionaryCall<ChineseFront>{zh_index(), kDefaults}, choices), std::nullopt);
+  const auto sim = *cdist_similarity_matrix(*dictionary_reading_sets(DictionaryCall<zh::ReadingFront>{zh_index(), kDefaults}, queries),
+                                            *dictionary_reading_sets(DictionaryCall<zh::ReadingFront>{zh_index(), kDefaults}, choices), std::nullopt);
   for (std::size_t i = 0; i < queries.size(); ++i) {
     const Lattice q = *zh::zh_or_direct_lattice(queries[i], zh_index(), kDefaults);
     for (std::size_t j = 0; j < choices.size(); ++j) {
@@ -106,10 +108,10 @@ TEST(CdistChinese, CellsEqualThePairwiseReadingsOfEachText) {
 
 TEST(CdistChinese, UnsupportedDirectPinyinFailsTheWholeConversion) {
   const std::vector<std::string> texts = {"北京", "とうきょう"};
-  const auto lattices = dictionary_lattices(DictionaryCall<ChineseFront>{zh_index(), kDefaults}, texts);
+  const auto lattices = dictionary_lattices(DictionaryCall<zh::ReadingFront>{zh_index(), kDefaults}, texts);
   ASSERT_FALSE(lattices.has_value());
   EXPECT_EQ(lattices.error().message(), "unsupported direct pinyin input \"とうきょう\"");
-  EXPECT_FALSE(dictionary_reading_sets(DictionaryCall<ChineseFront>{zh_index(), kDefaults}, texts).has_value());
+  EXPECT_FALSE(dictionary_reading_sets(DictionaryCall<zh::ReadingFront>{zh_index(), kDefaults}, texts).has_value());
 }
 
 }  // namespace

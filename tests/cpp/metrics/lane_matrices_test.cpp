@@ -14,7 +14,9 @@
 #include "core/lattice_distance.hpp"
 #include "core/lattice_similarity.hpp"
 #include "ja/unidic_reading_index.hpp"
+#include "ja/reading_front.hpp"
 #include "metrics/dictionary_methods.hpp"
+#include "zh/reading_front.hpp"
 #include "metrics/lattice_metrics.hpp"
 #include "zh/cedict_reading_index.hpp"
 
@@ -216,13 +218,13 @@ void expect_real_texts_agree(const typename Front::Index& index, const std::vect
 TEST(LaneMatrices, JapaneseReadingsAgreeWithTheLatticeKernels) {
   const auto index = ja::UnidicReadingIndex::from_artifact_payload_path(ORVEL_TEST_DATA_DIR "/unidic/small.yaml");
   ASSERT_TRUE(index);
-  expect_real_texts_agree<JapaneseFront>(*index, kJapanese, 1);
+  expect_real_texts_agree<ja::ReadingFront>(*index, kJapanese, 1);
 }
 
 TEST(LaneMatrices, ChineseReadingsAgreeWithTheLatticeKernels) {
   const auto index = zh::CedictReadingIndex::from_artifact_payload_path(ORVEL_TEST_DATA_DIR "/cedict/small-tone3.yaml");
   ASSERT_TRUE(index);
-  expect_real_texts_agree<ChineseFront>(*index, kChinese, 2);
+  expect_real_texts_agree<zh::ReadingFront>(*index, kChinese, 2);
 }
 
 }  // namespace
