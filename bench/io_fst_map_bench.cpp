@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,8 +49,17 @@ const Entries& entries() {
   return e;
 }
 
+// The map of entries in strictly increasing key order.
+std::vector<std::uint8_t> build_map(const Entries& entries) {
+  orvel::io::FstMapBuilder builder;
+  for (const auto& [key, value] : entries) {
+    if (!builder.insert(key, value)) throw std::logic_error("benchmark keys out of order");
+  }
+  return builder.finish();
+}
+
 const std::vector<std::uint8_t>& map_bytes() {
-  static const std::vector<std::uint8_t> bytes = orvel::io::build_fst_map(entries()).value();
+  static const std::vector<std::uint8_t> bytes = build_map(entries());
   return bytes;
 }
 
@@ -60,7 +70,7 @@ const orvel::io::FstMap& map() {
 
 void BM_FstBuild(benchmark::State& state) {
   const Entries& e = entries();
-  for (auto _ : state) benchmark::DoNotOptimize(orvel::io::build_fst_map(e));
+  for (auto _ : state) benchmark::DoNotOptimize(build_map(e));
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(e.size()));
   state.counters["map_bytes"] = static_cast<double>(map_bytes().size());
 }

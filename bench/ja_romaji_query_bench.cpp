@@ -15,6 +15,7 @@
 #include "ja/romaji_lattice_reduction.hpp"
 #include "ja/segmentation.hpp"
 #include "ja/unidic_reading_index.hpp"
+#include "reference/romaji_string_list.hpp"
 #include "text/utf8.hpp"
 
 namespace {

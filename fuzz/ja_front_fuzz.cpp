@@ -13,6 +13,7 @@
 #include "ja/query.hpp"
 #include "ja/unidic_reading_index.hpp"
 #include "reference/dictionary_similarity.hpp"
+#include "reference/romaji_string_list.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const orvel::ja::UnidicReadingIndex& index = orvel::fuzz::small_ja_index();

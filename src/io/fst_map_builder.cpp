@@ -312,13 +312,4 @@ std::vector<std::uint8_t> FstMapBuilder::finish() {
   return bytes;
 }
 
-std::expected<std::vector<std::uint8_t>, FstBuildError> build_fst_map(
-    std::span<const std::pair<std::string, std::uint64_t>> entries) {
-  FstMapBuilder builder;
-  for (const auto& [key, value] : entries) {
-    if (auto ok = builder.insert(key, value); !ok) return std::unexpected(ok.error());
-  }
-  return builder.finish();
-}
-
 }  // namespace orvel::io

@@ -7,10 +7,8 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace orvel::io {
@@ -51,9 +49,5 @@ class FstMapBuilder {
   struct State;
   std::unique_ptr<State> state_;
 };
-
-// Builds a map from entries already in strictly increasing key order.
-std::expected<std::vector<std::uint8_t>, FstBuildError> build_fst_map(
-    std::span<const std::pair<std::string, std::uint64_t>> entries);
 
 }  // namespace orvel::io

@@ -150,7 +150,6 @@ class IndexedPayload {
   std::uint64_t entry_count() const noexcept { return entry_count_; }
   std::uint64_t readings_start() const noexcept { return readings_start_; }
   std::span<const std::uint8_t> payload() const noexcept { return {payload_->data(), payload_->size()}; }
-  const std::shared_ptr<const std::vector<std::uint8_t>>& shared_payload() const noexcept { return payload_; }
   const FstMap& fst() const noexcept { return fst_; }
 
   // The readings record that an fst value points at.

@@ -358,14 +358,14 @@ std::expected<KeptPaths, JaLatticeError> dictionary_paths(const UnidicReadingInd
 }
 
 
-// How the romaji string list's paths are grouped: each within its limits.
+// How the reading set's paths are grouped: each within its limits.
 constexpr SharedPathReading kQueryGrouping{.query_limits = true};
 
 // The shared_of hook of a text read on its own: its paths are grouped alone.
 constexpr auto no_shared_grouping = [](bool) -> SharedSegmentReader* { return nullptr; };
 
-// The lattice of the strings that unidic_or_direct_romaji_paths lists, fed
-// with the unit lists those strings are expanded from.
+// The reading set of a text's romaji strings, fed with the unit lists those
+// strings are expanded from.
 class RomajiSetLattice {
  public:
   explicit RomajiSetLattice(SpanLatticeForm form = SpanLatticeForm::Reduced) : form_(form) {}
@@ -449,52 +449,8 @@ class RomajiSetLattice {
   SpanLatticeForm form_;
 };
 
-std::set<std::string>& insert_all(std::set<std::string>& strings, std::vector<std::string>& more) {
-  for (std::string& s : more) strings.insert(std::move(s));
-  return strings;
-}
-
-std::vector<std::string> in_byte_order(std::set<std::string>& strings) {
-  std::vector<std::string> out;
-  out.reserve(strings.size());
-  while (!strings.empty()) out.push_back(std::move(strings.extract(strings.begin()).value()));
-  return out;
-}
-
-// The strings of one dictionary path (romaji_paths_from_segmented_readings
-// of that path alone) added to `strings`; a path with an unsupported
-// character or a kana without a row adds nothing.
-std::expected<void, JaLatticeError> add_supported_path(std::set<std::string>& strings,
-                                                       const DictionaryReadingPath& path) {
-  auto more = romaji_paths_from_segmented_readings(std::span(&path, 1));
-  if (!more) {
-    if (is_skippable(more.error())) return {};
-    return std::unexpected(std::move(more.error()));
-  }
-  insert_all(strings, *more);
-  return {};
-}
-
-// The romaji strings of a text as a set, for gather_romaji.
-class RomajiStringSet {
- public:
-  void add_strings(std::vector<std::string>& strings) { insert_all(strings_, strings); }
-  std::expected<void, JaLatticeError> add_path(const DictionaryReadingPath& path) {
-    return add_supported_path(strings_, path);
-  }
-  std::expected<void, JaLatticeError> add_paths(const KeptPaths& paths, SharedSegmentReader* = nullptr) {
-    return extend_supported_dictionary_paths(strings_, paths);
-  }
-  bool empty() const { return strings_.empty(); }
-  void restart() { strings_.clear(); }
-  std::vector<std::string> in_byte_order() { return orvel::ja::in_byte_order(strings_); }
-
- private:
-  std::set<std::string> strings_;
-};
-
-// The order in which the romaji strings of a text are gathered, for the
-// string list and the reading set alike. With the typed text readable (its
+// The order in which the romaji strings of a text are gathered, for
+// direct_ascii_lattice and the reading set alike. With the typed text readable (its
 // strings already in `sink`) and holding ASCII letters or digits: its exact
 // readings (the first max_readings_per_segment) and, for a hybrid text, its
 // dictionary paths with direct stretches. Not readable as typed: the
@@ -595,14 +551,6 @@ std::expected<bool, JaLatticeError> should_try_hybrid_for_direct_ascii(std::stri
   return false;
 }
 
-std::expected<void, JaLatticeError> extend_supported_dictionary_paths(std::set<std::string>& strings,
-                                                                     const KeptPaths& paths) {
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    if (auto ok = add_supported_path(strings, paths.path(i)); !ok) return ok;
-  }
-  return {};
-}
-
 std::expected<std::optional<Lattice>, JaLatticeError> lattice_from_dictionary_reading_paths(
     const KeptPaths& paths, std::uint64_t grouping_budget) {
   if (paths.empty()) return std::optional<Lattice>();
@@ -643,20 +591,6 @@ std::expected<Lattice, JaLatticeError> unidic_or_direct_lattice(std::string_view
     if (*lattice) return std::move(**lattice);
   }
   return RomajiVariantTable::build_lattice(text);
-}
-
-std::expected<std::vector<std::string>, JaLatticeError> unidic_or_direct_romaji_paths(
-    std::string_view text, const UnidicReadingIndex& index, const DictionaryOptions& options) {
-  if (auto ok = validate_dictionary_options(options); !ok) return std::unexpected(std::move(ok.error()));
-
-  auto direct = romaji_paths_with_limits(text, kQueryRomajiLimits);
-  if (direct && !has_ascii_alphanumeric(text)) return std::move(*direct);
-  RomajiStringSet strings;
-  if (direct) strings.add_strings(*direct);
-  auto gathered = gather_romaji(text, index, options, direct.has_value(), strings);
-  if (!gathered) return std::unexpected(std::move(gathered.error()));
-  if (*gathered) return strings.in_byte_order();
-  return romaji_paths_with_limits(text, kQueryRomajiLimits);
 }
 
 template <class PathsOf, class SharedOf>

@@ -13,7 +13,6 @@
 #include <expected>
 #include <memory>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -51,30 +50,22 @@ std::expected<Lattice, JaLatticeError> unidic_or_direct_lattice(std::string_view
                                                                const UnidicReadingIndex& index,
                                                                const DictionaryOptions& options);
 
-// The romaji strings of a text. Never empty: the one empty string for the
-// empty text, otherwise non-empty strings only, so a chain lattice can be
-// built from the list with Lattice::from_paths.
+// The reading set of a text (ReadingLattice): its distinct romaji strings.
 //  - A text read as typed (at most 1,024 characters, 65,536 strings,
-//    1,048,576 symbols) without ASCII letters or digits: its strings in
-//    expansion order, duplicates included.
-//  - Read as typed with ASCII letters or digits: the distinct strings of the
-//    text as typed, of its exact index readings and, when
-//    should_try_hybrid_for_direct_ascii holds, of its segmentations with
-//    direct stretches, in byte order.
-//  - Not readable as typed: the distinct strings of the dictionary
-//    segmentations (first without, then with direct stretches) in byte
-//    order, or else the error of reading the text as typed.
+//    1,048,576 symbols) without ASCII letters or digits: its strings.
+//  - Read as typed with ASCII letters or digits: the strings of the text as
+//    typed, of its exact index readings (the first max_readings_per_segment)
+//    and, when should_try_hybrid_for_direct_ascii holds, of its
+//    segmentations with direct stretches.
+//  - Not readable as typed: the strings of the dictionary segmentations
+//    (first without, then with direct stretches), or else the error of
+//    reading the text as typed.
 // A reading or path with an unsupported character or a kana without a row is
-// skipped; an ExpansionLimit of one path's strings is returned.
-std::expected<std::vector<std::string>, JaLatticeError> unidic_or_direct_romaji_paths(
-    std::string_view text, const UnidicReadingIndex& index, const DictionaryOptions& options);
-
-// A lattice spelling exactly the distinct strings of
-// unidic_or_direct_romaji_paths, with the same error, built from the same
-// typed text, exact readings and dictionary paths without listing their
-// strings. A path whose strings pass the expansion limits is expanded as the
-// list would be, so that the same error comes out. Reduced when it joins
-// several unit lists.
+// skipped; an ExpansionLimit of one path's strings is returned (each path
+// whose strings pass the expansion limits is expanded as a list of them
+// would be, so that the same error comes out). The strings are never listed:
+// the lattice is built from the unit lists they are expanded from, and
+// reduced when it joins several unit lists.
 std::expected<ReadingLattice, JaLatticeError> unidic_or_direct_romaji_lattice(
     std::string_view text, const UnidicReadingIndex& index, const DictionaryOptions& options);
 
@@ -139,12 +130,6 @@ std::expected<bool, JaLatticeError> has_dictionary_reading(std::string_view text
 // is not looked up.
 std::expected<bool, JaLatticeError> should_try_hybrid_for_direct_ascii(std::string_view text,
                                                                       const UnidicReadingIndex& index);
-
-// Adds the romaji strings of each path (romaji_paths_from_segmented_readings
-// of that one path) to `strings`; a path with an unsupported character or a
-// kana without a row is skipped, any other error returned at once.
-std::expected<void, JaLatticeError> extend_supported_dictionary_paths(std::set<std::string>& strings,
-                                                                     const KeptPaths& paths);
 
 // The lattice of dictionary paths, each read as its segments' readings (Direct
 // mode for direct segments); none for no paths or when every path is skipped.

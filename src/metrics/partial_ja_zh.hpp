@@ -1,7 +1,7 @@
 #pragma once
 // The best-span searches of the Japanese and Chinese dictionary classes: the
 // searches of metrics/partial_dictionary.hpp with each span read by the
-// language's reading front (unidic_or_direct_romaji_paths,
+// language's reading front (unidic_or_direct_romaji_lattice,
 // zh_or_direct_pinyin_paths) through the dictionary's index and the call's
 // options.
 //

@@ -21,7 +21,7 @@ class FstBuilderVector : public testing::TestWithParam<std::string> {};
 
 TEST_P(FstBuilderVector, RebuildsReferenceBytes) {
   const Entries manifest = fst_test::read_manifest(GetParam());
-  auto built = build_fst_map(manifest);
+  auto built = fst_test::build_map(manifest);
   ASSERT_TRUE(built.has_value()) << built.error().debug();
   const std::vector<std::uint8_t> expected = fst_test::read_bytes(GetParam() + ".fst");
   ASSERT_EQ(built->size(), expected.size());
@@ -135,7 +135,7 @@ TEST(FstMapBuilder, RandomMapsReadBack) {
   for (std::uint32_t seed = 1; seed <= 40; ++seed) {
     SCOPED_TRACE(seed);
     const Entries entries = random_entries(seed);
-    auto bytes = build_fst_map(entries);
+    auto bytes = fst_test::build_map(entries);
     ASSERT_TRUE(bytes.has_value());
     auto map = FstMap::open(*std::move(bytes));
     ASSERT_TRUE(map.has_value()) << map.error().debug();
@@ -164,7 +164,7 @@ TEST(FstMapBuilder, EveryOneByteKeyAndEveryBranchWidth) {
     }
   }
   std::sort(entries.begin(), entries.end());
-  auto map = FstMap::open(build_fst_map(entries).value());
+  auto map = FstMap::open(fst_test::build_map(entries).value());
   ASSERT_TRUE(map.has_value()) << map.error().debug();
   EXPECT_EQ(fst_test::visit_all(*map), entries);
   for (const auto& [key, value] : entries) EXPECT_EQ(map->get(key).value(), std::optional(value));

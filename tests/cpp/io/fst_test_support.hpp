@@ -1,7 +1,9 @@
 #pragma once
 // Reading the fst test vectors: map files and their manifests (hex key TAB
-// decimal value, one line per key in ascending order).
+// decimal value, one line per key in ascending order); building a map from
+// a list of entries.
 #include <cstdint>
+#include <expected>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -9,6 +11,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "io/fst_map_builder.hpp"
 
 namespace orvel::io::fst_test {
 
@@ -49,6 +53,16 @@ inline Entries read_manifest(const std::string& vector) {
   Entries entries;
   for (const auto& row : read_tsv(vector + ".tsv")) entries.emplace_back(from_hex(row.at(0)), std::stoull(row.at(1)));
   return entries;
+}
+
+// A map of entries in strictly increasing key order, or the builder's error
+// for the first key out of order.
+inline std::expected<std::vector<std::uint8_t>, FstBuildError> build_map(const Entries& entries) {
+  FstMapBuilder builder;
+  for (const auto& [key, value] : entries) {
+    if (auto ok = builder.insert(key, value); !ok) return std::unexpected(ok.error());
+  }
+  return builder.finish();
 }
 
 // Every key with its value, in visit order.

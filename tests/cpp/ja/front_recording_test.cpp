@@ -26,6 +26,7 @@
 #include "ja/unidic_indexed_payload.hpp"
 #include "ja/unidic_payload_writer.hpp"
 #include "ja/unidic_reading_index.hpp"
+#include "reference/romaji_string_list.hpp"
 #include "segmentation_test_support.hpp"
 #include "text/utf8.hpp"
 

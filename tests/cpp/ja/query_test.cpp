@@ -11,6 +11,7 @@
 #include "ja/romaji_expansion.hpp"
 #include "ja/unidic_reading_index.hpp"
 #include "reference/dictionary_similarity.hpp"
+#include "reference/romaji_string_list.hpp"
 #include "../support/lattice_strings.hpp"
 #include "romaji_test_support.hpp"
 #include "segmentation_test_support.hpp"

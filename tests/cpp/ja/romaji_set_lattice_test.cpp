@@ -15,6 +15,7 @@
 #include "ja/romaji_steps.hpp"
 #include "ja/unidic_reading_index.hpp"
 #include "reference/dictionary_similarity.hpp"
+#include "reference/romaji_string_list.hpp"
 #include "../support/lattice_strings.hpp"
 #include "segmentation_test_support.hpp"
 #include "text/utf8.hpp"

@@ -246,10 +246,10 @@ TEST(UnidicIndexedPayload, IndexSharesItsPayloadBuffer) {
   auto index = UnidicReadingIndex::from_indexed_owned_bytes(two_entries().bytes());
   ASSERT_TRUE(index);
   UnidicReadingIndex copy = *index;  // copies share the immutable payload
-  const auto& buffer = index->indexed()->container().shared_payload();
+  const auto buffer = index->indexed()->container().payload();
   EXPECT_EQ(copy.indexed(), index->indexed());
-  EXPECT_EQ(buffer, copy.indexed()->container().shared_payload());
-  EXPECT_EQ(buffer->size(), two_entries().bytes().size());
+  EXPECT_EQ(buffer.data(), copy.indexed()->container().payload().data());
+  EXPECT_EQ(buffer.size(), two_entries().bytes().size());
 }
 
 }  // namespace

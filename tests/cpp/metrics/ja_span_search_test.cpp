@@ -25,6 +25,7 @@
 #include "ja/unidic_reading_index.hpp"
 #include "metrics/lattice_metrics.hpp"
 #include "metrics/partial_ja_zh.hpp"
+#include "reference/romaji_string_list.hpp"
 #include "text/utf8.hpp"
 
 namespace orvel {
