@@ -15,10 +15,9 @@
 #include <tuple>
 #include <vector>
 
+#include "../support/bundle_index.hpp"
 #include "../support/front_recording.hpp"
 #include "../support/lattice_strings.hpp"
-#include "bundle/bundle_loader.hpp"
-#include "bundle/payload_loading.hpp"
 #include "ja/query.hpp"
 #include "ja/romaji_lattice_builder.hpp"
 #include "ja/romaji_expansion.hpp"
@@ -345,23 +344,7 @@ std::vector<RecordedCase> small_cases() {
   return cases;
 }
 
-// --- Indexes ----------------------------------------------------------------
-
-std::optional<UnidicReadingIndex> bundle_index(std::string_view name) {
-  const auto dir = test_support::bundle_dir(name);
-  if (!dir) return std::nullopt;
-  auto prepared = bundle::prepare_unidic_bundle(*dir / "metadata.yaml", std::nullopt);
-  if (!prepared) {
-    ADD_FAILURE() << prepared.error().message();
-    return std::nullopt;
-  }
-  auto index = bundle::load_unidic_payload(prepared->payload_path, prepared->metadata.payload.format);
-  if (!index) {
-    ADD_FAILURE() << index.error().message();
-    return std::nullopt;
-  }
-  return std::move(*index);
-}
+// --- Recordings -------------------------------------------------------------
 
 const char* const kHeader =
     "# Exact outcomes of the Japanese reading fronts, as digests: text, option set, span width, then\n"
@@ -379,13 +362,13 @@ void check(const std::string& name, const UnidicReadingIndex& index) {
 }
 
 TEST(JaFrontRecording, WholeUnidic) {
-  const auto index = bundle_index("ja-unidic");
+  const auto index = test_support::unidic_bundle_index("ja-unidic");
   ASSERT_TRUE(index.has_value());
   check("ja-unidic", *index);
 }
 
 TEST(JaFrontRecording, SampleBundle) {
-  const auto index = bundle_index("ja-unidic-sample");
+  const auto index = test_support::unidic_bundle_index("ja-unidic-sample");
   ASSERT_TRUE(index.has_value());
   check("ja-unidic-sample", *index);
 }
@@ -415,7 +398,7 @@ std::uint64_t string_count(const Lattice& lattice, std::uint64_t cap) {
 // The reading set on the builder's nodes (for the similarity of one pair)
 // spells the strings of the reduced one, with the same error.
 TEST(JaFrontRecording, BuiltReadingSetsSpellTheReducedOnes) {
-  const auto index = bundle_index("ja-unidic");
+  const auto index = test_support::unidic_bundle_index("ja-unidic");
   ASSERT_TRUE(index.has_value());
   const auto cases = test_support::read_recording(test_support::recording_path("ja-unidic"));
   int compared = 0;
@@ -500,7 +483,7 @@ void expect_paths_one_at_a_time(const UnidicReadingIndex& index, const std::vect
 }
 
 TEST(JaFrontRecording, PathsOneAtATimeFromWhereTheyLeaveTheLastOne) {
-  const auto index = bundle_index("ja-unidic");
+  const auto index = test_support::unidic_bundle_index("ja-unidic");
   ASSERT_TRUE(index.has_value());
   std::vector<RecordedCase> cases = test_support::read_recording(test_support::recording_path("ja-unidic"));
   // Long texts, whose paths share all but their last segments.
@@ -517,8 +500,8 @@ TEST(JaFrontRecording, PathsOneAtATimeFromWhereTheyLeaveTheLastOne) {
 }
 
 TEST(JaFrontRecording, DISABLED_Write) {
-  const auto index = bundle_index("ja-unidic");
-  const auto sample = bundle_index("ja-unidic-sample");
+  const auto index = test_support::unidic_bundle_index("ja-unidic");
+  const auto sample = test_support::unidic_bundle_index("ja-unidic-sample");
   ASSERT_TRUE(index.has_value() && sample.has_value());
   write("ja-unidic", *index, dictionary_cases(*index, 2.0, 31));
   write("ja-unidic-sample", *sample, dictionary_cases(*sample, 0.25, 32));

@@ -16,9 +16,8 @@
 #include <variant>
 #include <vector>
 
+#include "../support/bundle_index.hpp"
 #include "../support/front_recording.hpp"
-#include "bundle/bundle_loader.hpp"
-#include "bundle/payload_loading.hpp"
 #include "core/lattice_distance.hpp"
 #include "core/lattice_similarity.hpp"
 #include "ja/query.hpp"
@@ -32,15 +31,7 @@ namespace orvel {
 namespace {
 
 const ja::UnidicReadingIndex* whole_unidic() {
-  static const std::optional<ja::UnidicReadingIndex> index = []() -> std::optional<ja::UnidicReadingIndex> {
-    const auto dir = test_support::bundle_dir("ja-unidic");
-    if (!dir) return std::nullopt;
-    auto prepared = bundle::prepare_unidic_bundle(*dir / "metadata.yaml", std::nullopt);
-    if (!prepared) return std::nullopt;
-    auto index = bundle::load_unidic_payload(prepared->payload_path, prepared->metadata.payload.format);
-    if (!index) return std::nullopt;
-    return std::move(*index);
-  }();
+  static const std::optional<ja::UnidicReadingIndex> index = test_support::unidic_bundle_index("ja-unidic");
   return index ? &*index : nullptr;
 }
 

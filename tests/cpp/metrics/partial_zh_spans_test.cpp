@@ -11,9 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/front_recording.hpp"
-#include "bundle/bundle_loader.hpp"
-#include "bundle/payload_loading.hpp"
+#include "../support/bundle_index.hpp"
 #include "metrics/partial_ja_zh.hpp"
 #include "text/utf8.hpp"
 #include "zh/cedict_reading_index.hpp"
@@ -167,16 +165,6 @@ TEST(ChineseSpanPassOver, ErrorsAsWhenEverySpanIsRead) {
 
 // --- Real phrases of the whole CC-CEDICT ------------------------------------
 
-std::optional<zh::CedictReadingIndex> bundle_index(std::string_view name) {
-  const auto dir = test_support::bundle_dir(name);
-  if (!dir) return std::nullopt;
-  auto prepared = bundle::prepare_zh_bundle(*dir / "metadata.yaml", std::nullopt);
-  if (!prepared) return std::nullopt;
-  auto index = bundle::load_zh_payload(prepared->payload_path, prepared->metadata.payload.format);
-  if (!index) return std::nullopt;
-  return std::move(*index);
-}
-
 std::vector<std::string> hanzi_phrases(const zh::CedictReadingIndex& index) {
   std::vector<std::string> phrases;
   const auto visited = index.indexed()->fst().for_each([&](std::string_view key, std::uint64_t) {
@@ -246,13 +234,13 @@ void compare_with_plain_reading(const zh::CedictReadingIndex& index, std::uint32
 }
 
 TEST(ChineseSpanPassOver, WholeCedictTone3) {
-  const auto index = bundle_index("zh-cedict-tone3");
+  const auto index = test_support::zh_bundle_index("zh-cedict-tone3");
   ASSERT_TRUE(index.has_value());
   compare_with_plain_reading(*index, 4101);
 }
 
 TEST(ChineseSpanPassOver, WholeCedictNoTone) {
-  const auto index = bundle_index("zh-cedict-no-tone");
+  const auto index = test_support::zh_bundle_index("zh-cedict-no-tone");
   ASSERT_TRUE(index.has_value());
   compare_with_plain_reading(*index, 4102);
 }

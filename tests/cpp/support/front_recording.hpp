@@ -158,13 +158,6 @@ inline std::filesystem::path recording_path(std::string_view name) {
   return std::filesystem::path(ORVEL_TEST_DATA_DIR) / "fronts" / (std::string(name) + ".txt");
 }
 
-// The bundles of the repository (bundles/<name>), or none when absent.
-inline std::optional<std::filesystem::path> bundle_dir(std::string_view name) {
-  const auto dir = std::filesystem::path(ORVEL_TEST_DATA_DIR) / ".." / ".." / "bundles" / std::string(name);
-  if (!std::filesystem::exists(dir / "metadata.yaml")) return std::nullopt;
-  return dir;
-}
-
 // Lines starting with '#' are comments; each case is
 // text TAB option set TAB width (TAB digest)*.
 inline std::vector<RecordedCase> read_recording(const std::filesystem::path& path) {

@@ -13,9 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/bundle_index.hpp"
 #include "../support/front_recording.hpp"
-#include "bundle/bundle_loader.hpp"
-#include "bundle/payload_loading.hpp"
 #include "text/utf8.hpp"
 #include "zh/cedict_reading_index.hpp"
 #include "zh/indexed_zh_payload.hpp"
@@ -239,23 +238,7 @@ std::vector<RecordedCase> small_cases() {
   return cases;
 }
 
-// --- Indexes ----------------------------------------------------------------
-
-std::optional<CedictReadingIndex> bundle_index(std::string_view name) {
-  const auto dir = test_support::bundle_dir(name);
-  if (!dir) return std::nullopt;
-  auto prepared = bundle::prepare_zh_bundle(*dir / "metadata.yaml", std::nullopt);
-  if (!prepared) {
-    ADD_FAILURE() << prepared.error().message();
-    return std::nullopt;
-  }
-  auto index = bundle::load_zh_payload(prepared->payload_path, prepared->metadata.payload.format);
-  if (!index) {
-    ADD_FAILURE() << index.error().message();
-    return std::nullopt;
-  }
-  return std::move(*index);
-}
+// --- Recordings -------------------------------------------------------------
 
 const char* const kHeader =
     "# Exact outcomes of the Chinese reading fronts, as digests: text, option set, span width, then\n"
@@ -273,13 +256,13 @@ void check(const std::string& name, const CedictReadingIndex& index) {
 }
 
 TEST(ZhFrontRecording, WholeCedictTone3) {
-  const auto index = bundle_index("zh-cedict-tone3");
+  const auto index = test_support::zh_bundle_index("zh-cedict-tone3");
   ASSERT_TRUE(index.has_value());
   check("zh-cedict-tone3", *index);
 }
 
 TEST(ZhFrontRecording, WholeCedictNoTone) {
-  const auto index = bundle_index("zh-cedict-no-tone");
+  const auto index = test_support::zh_bundle_index("zh-cedict-no-tone");
   ASSERT_TRUE(index.has_value());
   check("zh-cedict-no-tone", *index);
 }
@@ -291,8 +274,8 @@ TEST(ZhFrontRecording, SmallIndexBothForms) {
 }
 
 TEST(ZhFrontRecording, DISABLED_Write) {
-  const auto tone3 = bundle_index("zh-cedict-tone3");
-  const auto no_tone = bundle_index("zh-cedict-no-tone");
+  const auto tone3 = test_support::zh_bundle_index("zh-cedict-tone3");
+  const auto no_tone = test_support::zh_bundle_index("zh-cedict-no-tone");
   ASSERT_TRUE(tone3.has_value() && no_tone.has_value());
   write("zh-cedict-tone3", *tone3, dictionary_cases(*tone3, 2.0, 41));
   write("zh-cedict-no-tone", *no_tone, dictionary_cases(*no_tone, 1.0, 42));

@@ -9,10 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "../support/front_recording.hpp"
+#include "../support/bundle_index.hpp"
 #include "text/utf8.hpp"
-#include "bundle/bundle_loader.hpp"
-#include "bundle/payload_loading.hpp"
 #include "core/compact_lattice.hpp"
 #include "zh/pinyin.hpp"
 #include "zh/pinyin_reading_paths.hpp"
@@ -176,16 +174,6 @@ std::vector<DictionaryOptions> option_cases() {
   return out;
 }
 
-std::optional<CedictReadingIndex> bundle_index(std::string_view name) {
-  const auto dir = test_support::bundle_dir(name);
-  if (!dir) return std::nullopt;
-  auto prepared = bundle::prepare_zh_bundle(*dir / "metadata.yaml", std::nullopt);
-  if (!prepared) return std::nullopt;
-  auto index = bundle::load_zh_payload(prepared->payload_path, prepared->metadata.payload.format);
-  if (!index) return std::nullopt;
-  return std::move(*index);
-}
-
 void compare_long_texts(const CedictReadingIndex& index, std::uint32_t seed) {
   std::mt19937 rng(seed);
   const std::vector<DictionaryOptions> options = option_cases();
@@ -212,13 +200,13 @@ void compare_long_texts(const CedictReadingIndex& index, std::uint32_t seed) {
 }
 
 TEST(LongTextReading, WholeCedictTone3) {
-  const auto index = bundle_index("zh-cedict-tone3");
+  const auto index = test_support::zh_bundle_index("zh-cedict-tone3");
   ASSERT_TRUE(index.has_value());
   compare_long_texts(*index, 331);
 }
 
 TEST(LongTextReading, WholeCedictNoTone) {
-  const auto index = bundle_index("zh-cedict-no-tone");
+  const auto index = test_support::zh_bundle_index("zh-cedict-no-tone");
   ASSERT_TRUE(index.has_value());
   compare_long_texts(*index, 332);
 }
