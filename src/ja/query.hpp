@@ -1,7 +1,8 @@
 #pragma once
 // The Japanese query front: how the dictionary classes and the matrices turn
-// one Japanese text into a lattice, a list of romaji strings or a reading
-// set, through a UniDic reading index and the merged query options. A text may be typed kana or romaji, written with kanji, or a mix.
+// one Japanese text into a lattice or a reading set, through a UniDic
+// reading index and the merged query options. A text may be typed kana or
+// romaji, written with kanji, or a mix.
 //
 // Every operation first checks the option limits (max_span_chars <= 256,
 // max_paths <= 16384, max_readings_per_segment <= 256) and reports a
@@ -9,6 +10,41 @@
 // Dictionary error carrying that error's message. The operations are pure:
 // the index and options are only read, so any number of threads may call
 // them at once.
+//
+// Costs, for a text of n characters under max_span_chars s, max_paths p and
+// at most r readings used per looked-up span:
+//  - the text as typed: one pass over its characters into units and romaji
+//    steps, and a lattice of O(n x alternatives) nodes and arcs
+//    (ja/romaji_lattice_builder.hpp). Its strings are listed only for the
+//    error of a text that nothing reads, within the expansion limits
+//    (ja/romaji_expansion.hpp).
+//  - the exact readings and the hybrid check: one index lookup of the whole
+//    text and at most one for each run of ASCII letters and digits in it.
+//  - each dictionary search (without, then with direct stretches): at each of
+//    the n positions up to s spans looked up (an indexed index walks its fst
+//    once along them) and at most p paths kept, merged from the r readings of
+//    each span and the paths kept after it; the paths share their tails
+//    (ja/segmentation.hpp).
+//  - reading the paths: through the segments they share
+//    (ja/shared_path_lattice.hpp), in time and memory that follow the
+//    distinct segments and their steps rather than the paths; where that
+//    gives way (a path that may pass an expansion limit, or more links than
+//    the grouping budget), one path at a time, each reading the units and
+//    steps after where it leaves the path before it: at most
+//    O(p x n x alternatives), with each distinct segment's units read once.
+//    Whether a path passes the expansion limits is counted (strings and
+//    symbols per last vowel, O(its steps x alternatives)); one that does is
+//    expanded over its strings' lengths, up to the limits, for the error's
+//    counts, but never into texts.
+//  - a lattice that joins several unit lists is then reduced
+//    (ja/romaji_lattice_reduction.hpp).
+// Memory is that of the kept paths, the builder's lattice and the
+// reduction; nothing outlives a call but the per-thread buffers of the
+// shared reading. A SpanRomajiReader keeps, for each of its two searches,
+// the suffix search of the text up to the current end (from span_limit
+// characters before it, or from a wider span's start) and the grouping of the paths of the
+// spans read through it: the spans that end at one place, read with their
+// starts descending, cost one search and one grouping together.
 #include <cstdint>
 #include <expected>
 #include <memory>

@@ -17,6 +17,24 @@
 // form one step), so a set is split by the first unit of its tails where
 // the last unit of a segment looks ahead, and a tail whose first unit was
 // taken by such a step is its own set.
+//
+// Costs, for P paths, G links grouped (the sizes of all sets made, the P
+// first links among them; at most the budget) and W alternatives and
+// symbols of the steps of every segment read from a set (a long-vowel mark
+// is three alternatives of one symbol): making and keying the sets is O(G);
+// splitting a set's links by segment, and a segment's tails by their first
+// unit, scans the distinct segments (first units) once per link, a few in
+// practice; each distinct segment is split into units once. Bounding the
+// new sets sorts them by position and, under the query limits, takes six
+// counts (one per last vowel) per alternative of every step, O(6 x W).
+// Emitting the lattice of the paths sorts the sets they reach by position
+// and reads each step from at most six open nodes, so it makes at most
+// O(6 x W) arcs and nodes, then numbers them with a counting sort by source
+// and a sort of each node's few out-arcs. Memory is O(P + G + W) and the
+// arcs. A grouping of one call keeps its buffers per thread for the next
+// text, unless one grew past 65,536 elements; a SharedSegmentReader keeps
+// its sets and the paths they point into until it is dropped or its budget
+// is spent.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -32,8 +50,9 @@ struct SharedPathReading {
   // Every path read as its whole reading in Reading mode (as the readings of
   // a text are), not segment by segment.
   bool whole_readings = false;
-  // The limits under which the romaji string list reads one path: 1,024
-  // reading characters, 65,536 strings and 1,048,576 symbols.
+  // The limits under which the query front reads one path
+  // (kQueryRomajiLimits): 1,024 reading characters, 65,536 strings and
+  // 1,048,576 symbols.
   bool query_limits = false;
 };
 
