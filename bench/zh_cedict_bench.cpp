@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bundle_payloads.hpp"
+#include "reference/pinyin_string_list.hpp"
 #include "text/utf8.hpp"
 #include "zh/cedict_reading_index.hpp"
 #include "zh/cedict_yaml_records.hpp"

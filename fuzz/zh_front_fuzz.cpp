@@ -13,6 +13,7 @@
 #include "zh_index.hpp"
 #include "zh/zh_query.hpp"
 #include "reference/dictionary_similarity.hpp"
+#include "reference/pinyin_string_list.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   orvel::fuzz::Bytes in(data, size);

@@ -2,7 +2,7 @@
 // The best-span searches of the Japanese and Chinese dictionary classes: the
 // searches of metrics/partial_dictionary.hpp with each span read by the
 // language's reading front (unidic_or_direct_romaji_lattice,
-// zh_or_direct_pinyin_paths) through the dictionary's index and the call's
+// zh_or_direct_pinyin_lattice) through the dictionary's index and the call's
 // options.
 //
 // Caller's side, without the interpreter lock:

@@ -30,7 +30,6 @@ class Lattice;
 namespace orvel::zh {
 
 struct ZhReadingIndexPayload;
-struct PinyinReadingPath;
 struct CnLatticeError;
 class IndexedZhPayload;
 struct ChecksummedZhIndex;
@@ -124,13 +123,6 @@ class CedictReadingIndex {
   std::optional<std::string> artifact_payload_checksum_for_algorithm(std::string_view algorithm) const;
   // The canonical text itself.
   std::string canonical_text() const;
-
-  // Every distinct way to read the whole text by dictionary segments (and,
-  // when `hybrid`, typed-pinyin stretches), ascending by joined reading, at
-  // most options.max_paths of them; empty when nothing covers the text.
-  // See zh/pinyin_reading_paths.hpp.
-  std::expected<std::vector<PinyinReadingPath>, ZhArtifactPayloadError> reading_paths_with_stats_inner(
-      std::string_view text, const DictionaryOptions& options, bool hybrid) const;
 
   // The compact lattice of the dictionary reading paths of a text (hybrid:
   // of the hybrid paths); none when no path covers the text. Search errors

@@ -529,14 +529,4 @@ std::span<const std::uint32_t> PinyinPathSearch::tail(std::size_t k) const {
   return {s.tail_symbols.data() + s.tail_offsets[k], s.tail_offsets[k + 1] - s.tail_offsets[k]};
 }
 
-std::expected<std::vector<PinyinReadingPath>, ZhArtifactPayloadError> CedictReadingIndex::reading_paths_with_stats_inner(
-    std::string_view text, const DictionaryOptions& options, bool hybrid) const {
-  auto search = PinyinPathSearch::run(*this, text, options, hybrid);
-  if (!search) return std::unexpected(std::move(search.error()));
-  std::vector<PinyinReadingPath> paths;
-  paths.reserve(search->size());
-  for (std::size_t k = 0; k < search->size(); ++k) paths.push_back(search->path(k));
-  return paths;
-}
-
 }  // namespace orvel::zh

@@ -91,19 +91,6 @@ std::expected<std::optional<Lattice>, CnLatticeError> search_lattice(const Cedic
   return lattice_of(*search);
 }
 
-// The readings of a search's paths; empty when there are none.
-std::expected<std::vector<std::string>, CnLatticeError> search_readings(const CedictReadingIndex& index,
-                                                                        std::string_view text,
-                                                                        const DictionaryOptions& options,
-                                                                        bool hybrid) {
-  auto search = PinyinPathSearch::run(index, text, options, hybrid);
-  if (!search) return std::unexpected(CnLatticeError::dictionary(search.error()));
-  std::vector<std::string> readings;
-  readings.reserve(search->size());
-  for (std::size_t k = 0; k < search->size(); ++k) readings.push_back(search->reading(k));
-  return readings;
-}
-
 // The reading set of one typed-pinyin form, as reading_lattice_from_paths of
 // the one string: the compact lattice of one path is its chain (and the
 // empty string's the one-node lattice).
@@ -145,23 +132,9 @@ std::expected<Lattice, CnLatticeError> zh_or_direct_lattice(std::string_view tex
   return std::unexpected(CnLatticeError::unsupported_direct_pinyin(std::string(text)));
 }
 
-std::expected<std::vector<std::string>, CnLatticeError> zh_or_direct_pinyin_paths(std::string_view text,
-                                                                                  const CedictReadingIndex& index,
-                                                                                  const DictionaryOptions& options) {
-  if (auto valid = validate_pinyin_options(options); !valid) return std::unexpected(std::move(valid.error()));
-  if (can_build_direct_pinyin_input(text)) return std::vector<std::string>{normalize_direct_pinyin_input(text)};
-  for (const bool hybrid : {false, true}) {
-    auto readings = search_readings(index, text, options, hybrid);
-    if (!readings) return std::unexpected(std::move(readings.error()));
-    if (!readings->empty()) return std::move(*readings);
-  }
-  return std::unexpected(CnLatticeError::unsupported_direct_pinyin(std::string(text)));
-}
-
 std::expected<ReadingLattice, CnLatticeError> zh_or_direct_pinyin_lattice(std::string_view text,
                                                                          const CedictReadingIndex& index,
                                                                          const DictionaryOptions& options) {
-  // zh_or_direct_pinyin_paths, as the reading set of its strings.
   if (auto valid = validate_pinyin_options(options); !valid) return std::unexpected(std::move(valid.error()));
   if (can_build_direct_pinyin_input(text)) return typed_reading_set(normalize_direct_pinyin_input(text));
   for (const bool hybrid : {false, true}) {

@@ -1,6 +1,6 @@
 #pragma once
-// The Chinese query front: one text to a pronunciation lattice, to a list of
-// pinyin strings or to a reading set, through a CedictReadingIndex.
+// The Chinese query front: one text to a pronunciation lattice or to a
+// reading set, through a CedictReadingIndex.
 //
 // A text is read in the first of these ways that applies:
 //   1. as typed pinyin, when every character is a direct-pinyin character
@@ -47,16 +47,9 @@ std::optional<Lattice> direct_pinyin_lattice(std::string_view text);
 std::expected<Lattice, CnLatticeError> zh_or_direct_lattice(std::string_view text, const CedictReadingIndex& index,
                                                             const DictionaryOptions& options);
 
-// The pinyin strings of a text, never empty: the typed-pinyin normal form
-// alone, else the readings of the dictionary paths, else of the hybrid
-// paths, each list in ascending byte order without repeats. Used by the
-// similarity matrices and partial alignment.
-std::expected<std::vector<std::string>, CnLatticeError> zh_or_direct_pinyin_paths(std::string_view text,
-                                                                                  const CedictReadingIndex& index,
-                                                                                  const DictionaryOptions& options);
-
-// The strings of zh_or_direct_pinyin_paths as one minimised lattice, with its
-// error.
+// The pinyin strings of a text as one minimised lattice, the empty string
+// kept aside: the typed-pinyin normal form alone, else the readings of the
+// dictionary paths, else of the hybrid paths.
 std::expected<ReadingLattice, CnLatticeError> zh_or_direct_pinyin_lattice(std::string_view text,
                                                                          const CedictReadingIndex& index,
                                                                          const DictionaryOptions& options);

@@ -7,6 +7,7 @@
 
 #include "ja/query.hpp"
 #include "ja/unidic_reading_index.hpp"
+#include "reference/pinyin_string_list.hpp"
 #include "reference/romaji_string_list.hpp"
 #include "zh/cedict_reading_index.hpp"
 #include "zh/zh_query.hpp"

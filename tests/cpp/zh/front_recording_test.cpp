@@ -15,6 +15,7 @@
 
 #include "../support/bundle_index.hpp"
 #include "../support/front_recording.hpp"
+#include "reference/pinyin_string_list.hpp"
 #include "text/utf8.hpp"
 #include "zh/cedict_reading_index.hpp"
 #include "zh/indexed_zh_payload.hpp"

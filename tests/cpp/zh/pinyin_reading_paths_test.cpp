@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 
+#include "reference/pinyin_string_list.hpp"
 #include "text/utf8.hpp"
 #include "zh/pinyin.hpp"
 #include "zh_test_support.hpp"
@@ -30,7 +31,7 @@ DictionaryOptions options(std::uint64_t span = 8, std::uint64_t max_paths = 1024
 
 std::vector<PinyinReadingPath> paths(const CedictReadingIndex& index, std::string_view text,
                                      const DictionaryOptions& o, bool hybrid = false) {
-  auto result = index.reading_paths_with_stats_inner(text, o, hybrid);
+  auto result = pinyin_reading_paths(index, text, o, hybrid);
   EXPECT_TRUE(result.has_value()) << result.error().message();
   return result ? *result : std::vector<PinyinReadingPath>{};
 }
@@ -126,11 +127,11 @@ TEST(PinyinReadingPaths, IndexedFormGivesTheSamePaths) {
 
 TEST(PinyinReadingPaths, OptionLimitsAreCheckedInOrder) {
   const auto index = map_index(kEntries);
-  auto fail = [&](DictionaryOptions o) { return index.reading_paths_with_stats_inner("中", o, false).error().message(); };
+  auto fail = [&](DictionaryOptions o) { return pinyin_reading_paths(index, "中", o, false).error().message(); };
   EXPECT_EQ(fail(options(257, 20000)), "zh artifact max_span_chars length/count 257 exceeds limit 256");
   EXPECT_EQ(fail(options(8, 16385, false, 300)), "zh artifact max_paths length/count 16385 exceeds limit 16384");
   EXPECT_EQ(fail(options(8, 16, false, 257)), "zh artifact max_readings_per_segment length/count 257 exceeds limit 256");
-  EXPECT_TRUE(index.reading_paths_with_stats_inner("中", options(256, 16384, false, 256), false).has_value());
+  EXPECT_TRUE(pinyin_reading_paths(index, "中", options(256, 16384, false, 256), false).has_value());
 }
 
 // Reference: every segmentation in generation order, the first one per

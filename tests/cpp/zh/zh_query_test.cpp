@@ -6,6 +6,7 @@
 #include <set>
 
 #include "reference/dictionary_similarity.hpp"
+#include "reference/pinyin_string_list.hpp"
 #include "text/utf8.hpp"
 #include "zh_test_support.hpp"
 
