@@ -29,7 +29,12 @@
 // the cutoff. A reader may say that its readings fail alike (see
 // detail::reading_fails_alike): the ratio search then walks the narrow
 // spans first, and leaves unread the spans that not even a similarity of
-// 1.0 would make the best.
+// 1.0 would make the best. A reader whose readings fail alike may also
+// bound the spans of an end without reading them (detail::bounds_similarity,
+// detail::bounds_distance): both searches then leave unread the spans that
+// those bounds keep from becoming the best (and, in the distance search,
+// whose lattices cannot fail the cell check).
+#include <concepts>
 #include <cstdint>
 #include <deque>
 #include <expected>
@@ -145,6 +150,24 @@ bool reading_fails_alike(const Reader& reader) {
     return false;
   }
 }
+
+// Whether a span reader bounds, without reading them, the spans that end
+// at one place (its bounds hold once it has read a span without error):
+//   similarity_bound(end, score): at least the normalized similarity of
+//     every reading of a span ending at `end` with a query reading, and
+//     below `score` only when each of them is;
+//   least_distance(end): at most the lattice distance of any such span;
+//   most_reading_nodes(start, end): at least the node count of the span's
+//     exact reading lattice.
+template <class Reader>
+concept bounds_similarity = requires(Reader& reader, std::uint64_t end, double score) {
+  { reader.similarity_bound(end, score) } -> std::same_as<double>;
+};
+template <class Reader>
+concept bounds_distance = requires(Reader& reader, std::uint64_t start, std::uint64_t end) {
+  { reader.least_distance(end) } -> std::same_as<std::uint64_t>;
+  { reader.most_reading_nodes(start, end) } -> std::same_as<std::uint64_t>;
+};
 
 // The spans of a group worth scoring: those that keep(span lengths, query
 // lengths, index in the group) lets through. A span holding the empty
@@ -347,6 +370,18 @@ dictionary_partial_ratio_alignment(std::string_view query, std::string_view text
   // either.
   const auto pass_over = [&](std::uint64_t start, std::uint64_t end) {
     if (!best.may_take(1.0, start, end)) return detail::SpanPass::Wider;
+    // A reader that bounds the similarity of the spans of an end (see
+    // detail::bounds_similarity) leaves unread those that cannot beat the
+    // best so far, or reach a valid cutoff.
+    if constexpr (detail::bounds_similarity<std::remove_cvref_t<Reader>>) {
+      double floor = best.score().value_or(0.0);
+      if (cutoff_applies) floor = std::max(floor, *cutoff);
+      if (floor > 0.0) {
+        // Wider spans of the end are longer: no better at an equal score.
+        const double bound = read_span.similarity_bound(end, floor);
+        if (bound < floor || !best.may_take(bound, start, end)) return detail::SpanPass::Wider;
+      }
+    }
     return end - start <= narrow_read ? detail::SpanPass::Over : detail::SpanPass::Read;
   };
   const auto score_group = [&](const detail::SpanGroup& group, auto fail, bool errors_only) {
@@ -437,6 +472,23 @@ dictionary_partial_distance_alignment(std::string_view query, std::string_view t
   const bool has_cutoff = cutoff.has_value();
   const std::uint64_t limit = cutoff.value_or(0);
   detail::SpansWorthScoring worth(query_readings);
+  // A span's lattice may fail the cell check whatever its place: every span
+  // is read, but where the reader bounds the spans of an end and a span's
+  // lattice cannot fail the check.
+  const auto pass_over = [&] {
+    if constexpr (detail::bounds_distance<std::remove_cvref_t<Reader>>) {
+      return [&](std::uint64_t start, std::uint64_t end) {
+        if (!check_distance_cells(query_lattice.node_count(), read_span.most_reading_nodes(start, end))) {
+          return detail::SpanPass::Read;
+        }
+        const std::uint64_t least = read_span.least_distance(end);
+        if ((has_cutoff && least > limit) || !best.may_take(least, start, end)) return detail::SpanPass::Over;
+        return detail::SpanPass::Read;
+      };
+    } else {
+      return nullptr;
+    }
+  }();
   auto walked = detail::walk_spans_by_end(
       query, text, span_limit, read_span, [&](const detail::SpanGroup& group, auto fail, bool errors_only) {
         // A span whose lengths alone keep it from beating the best so far,
@@ -478,9 +530,7 @@ dictionary_partial_distance_alignment(std::string_view query, std::string_view t
           if (!errors_only && (!has_cutoff || *d <= limit)) best.offer(*d, group.spans[i].start, group.spans[i].end);
         }
       },
-      // A span's lattice may fail the cell check whatever its place: every
-      // span is read.
-      nullptr);
+      pass_over);
   if (!walked) return std::unexpected(std::move(walked.error()));
   return best.result(text::count_scalars(query));
 }

@@ -245,5 +245,49 @@ TEST(ChineseSpanPassOver, WholeCedictNoTone) {
   compare_with_plain_reading(*index, 4102);
 }
 
+// Long texts, where the bounds of the spans of an end leave most spans
+// unread: queries found in the text (ties between its repeats), found only
+// roughly, and absent, with and without cutoffs, under several options.
+void compare_long_texts_with_plain_reading(const zh::CedictReadingIndex& index) {
+  const std::string sentence = "我每天早上都坐地铁去公司上班。";
+  std::string repeated;
+  for (int k = 0; k < 12; ++k) repeated += sentence;
+  const std::vector<std::string> texts = {
+      repeated,
+      repeated + "北京上海" + repeated.substr(0, 30),
+      "今天 Bei3jing1 很冷，明天去上海 shang4hai3 看 lu:4 色的 NU: 。" + repeated.substr(0, 60),
+  };
+  const std::vector<std::string> queries = {"北京上海", "di4tie3", "地铁", "gong1si1 shang4", "beijing",
+                                            "上班", "zz", "每天早上都坐"};
+  std::vector<DictionaryOptions> options(3);
+  options[1].max_paths = 8;
+  options[1].max_readings_per_segment = 1;
+  options[2].longest_only = true;
+  options[2].max_span_chars = 3;
+  const std::vector<ScoreCutoff> ratio_cutoffs = {std::nullopt, 0.45, 0.9};
+  const std::vector<DistanceCutoff> distance_cutoffs = {std::nullopt, 6, 0};
+  for (const std::string& text : texts) {
+    for (std::size_t q = 0; q < queries.size(); ++q) {
+      for (std::size_t c = 0; c < ratio_cutoffs.size(); ++c) {
+        const std::uint64_t width = q % 4 == 3 ? 12 : 0;
+        expect_same_outcomes(index, queries[q], text, width, ratio_cutoffs[c], distance_cutoffs[c],
+                             options[(q + c) % options.size()]);
+      }
+    }
+  }
+}
+
+TEST(ChineseSpanPassOver, LongTextsWholeCedictTone3) {
+  const auto index = test_support::zh_bundle_index("zh-cedict-tone3");
+  ASSERT_TRUE(index.has_value());
+  compare_long_texts_with_plain_reading(*index);
+}
+
+TEST(ChineseSpanPassOver, LongTextsWholeCedictNoTone) {
+  const auto index = test_support::zh_bundle_index("zh-cedict-no-tone");
+  ASSERT_TRUE(index.has_value());
+  compare_long_texts_with_plain_reading(*index);
+}
+
 }  // namespace
 }  // namespace orvel
