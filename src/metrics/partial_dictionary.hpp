@@ -153,19 +153,19 @@ bool reading_fails_alike(const Reader& reader) {
 
 // Whether a span reader bounds, without reading them, the spans that end
 // at one place (its bounds hold once it has read a span without error):
-//   similarity_bound(end, score): at least the normalized similarity of
-//     every reading of a span ending at `end` with a query reading, and
+//   similarity_bound(start, end, score): at least the normalized
+//     similarity of every reading of the span with a query reading, and
 //     below `score` only when each of them is;
-//   least_distance(end): at most the lattice distance of any such span;
+//   least_distance(start, end): at most the span's lattice distance;
 //   most_reading_nodes(start, end): at least the node count of the span's
 //     exact reading lattice.
 template <class Reader>
-concept bounds_similarity = requires(Reader& reader, std::uint64_t end, double score) {
-  { reader.similarity_bound(end, score) } -> std::same_as<double>;
+concept bounds_similarity = requires(Reader& reader, std::uint64_t start, std::uint64_t end, double score) {
+  { reader.similarity_bound(start, end, score) } -> std::same_as<double>;
 };
 template <class Reader>
 concept bounds_distance = requires(Reader& reader, std::uint64_t start, std::uint64_t end) {
-  { reader.least_distance(end) } -> std::same_as<std::uint64_t>;
+  { reader.least_distance(start, end) } -> std::same_as<std::uint64_t>;
   { reader.most_reading_nodes(start, end) } -> std::same_as<std::uint64_t>;
 };
 
@@ -370,16 +370,15 @@ dictionary_partial_ratio_alignment(std::string_view query, std::string_view text
   // either.
   const auto pass_over = [&](std::uint64_t start, std::uint64_t end) {
     if (!best.may_take(1.0, start, end)) return detail::SpanPass::Wider;
-    // A reader that bounds the similarity of the spans of an end (see
-    // detail::bounds_similarity) leaves unread those that cannot beat the
+    // A reader that bounds the similarity of a span (see
+    // detail::bounds_similarity) leaves it unread when it cannot beat the
     // best so far, or reach a valid cutoff.
     if constexpr (detail::bounds_similarity<std::remove_cvref_t<Reader>>) {
       double floor = best.score().value_or(0.0);
       if (cutoff_applies) floor = std::max(floor, *cutoff);
       if (floor > 0.0) {
-        // Wider spans of the end are longer: no better at an equal score.
-        const double bound = read_span.similarity_bound(end, floor);
-        if (bound < floor || !best.may_take(bound, start, end)) return detail::SpanPass::Wider;
+        const double bound = read_span.similarity_bound(start, end, floor);
+        if (bound < floor || !best.may_take(bound, start, end)) return detail::SpanPass::Over;
       }
     }
     return end - start <= narrow_read ? detail::SpanPass::Over : detail::SpanPass::Read;
@@ -481,7 +480,7 @@ dictionary_partial_distance_alignment(std::string_view query, std::string_view t
         if (!check_distance_cells(query_lattice.node_count(), read_span.most_reading_nodes(start, end))) {
           return detail::SpanPass::Read;
         }
-        const std::uint64_t least = read_span.least_distance(end);
+        const std::uint64_t least = read_span.least_distance(start, end);
         if ((has_cutoff && least > limit) || !best.may_take(least, start, end)) return detail::SpanPass::Over;
         return detail::SpanPass::Read;
       };

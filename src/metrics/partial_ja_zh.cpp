@@ -59,10 +59,12 @@ class ZhSpanReader {
     return outcome;
   }
 
-  double similarity_bound(std::uint64_t end, double score) {
-    return read_without_error_ ? bounds_.similarity_bound(end, score) : 1.0;
+  double similarity_bound(std::uint64_t start, std::uint64_t end, double score) {
+    return read_without_error_ ? bounds_.similarity_bound(start, end, score) : 1.0;
   }
-  std::uint64_t least_distance(std::uint64_t end) { return read_without_error_ ? bounds_.least_distance(end) : 0; }
+  std::uint64_t least_distance(std::uint64_t start, std::uint64_t end) {
+    return read_without_error_ ? bounds_.least_distance(start, end) : 0;
+  }
   std::uint64_t most_reading_nodes(std::uint64_t start, std::uint64_t end) {
     return read_without_error_ ? bounds_.most_reading_nodes(start, end) : std::numeric_limits<std::uint64_t>::max();
   }

@@ -17,11 +17,18 @@ namespace orvel::zh {
 namespace {
 
 constexpr std::int64_t kScale = std::int64_t{1} << 16;
-constexpr std::int32_t kFarDistance = std::int32_t{1} << 28;
-constexpr std::int64_t kFarGain = std::int64_t{1} << 60;
-// A query split into more nodes than this gives no bound: the programme
-// would cost more than reading the spans.
-constexpr std::size_t kMostSplitNodes = std::size_t{1} << 14;
+// A cell packs a value v and the latest start t of a path reaching it as
+// v * kUnit + (kUnit - 1 - t): packed cells order as (v, later start).
+constexpr std::int64_t kUnit = std::int64_t{1} << 32;
+constexpr std::int64_t kFar = std::int64_t{1} << 30;
+constexpr std::int64_t kFarCell = kFar * kUnit;
+// A query split into more nodes than this gives no bound (and keeps every
+// value within +-kFar): the programme would cost more than reading the
+// spans.
+constexpr std::size_t kMostSplitNodes = std::size_t{1} << 12;
+std::int64_t value_of(std::int64_t cell) { return cell >> 32; }
+std::size_t start_of(std::int64_t cell) { return static_cast<std::size_t>(kUnit - 1 - (cell & (kUnit - 1))); }
+std::int64_t start_cell(std::size_t boundary) { return kUnit - 1 - static_cast<std::int64_t>(boundary); }
 // The widest surface the reading front looks up (its option limit).
 constexpr std::uint64_t kWidestSurface = 256;
 
@@ -57,6 +64,8 @@ SpanReadingBounds::SpanReadingBounds(const CedictReadingIndex& index, std::strin
     }
   }
   split_count_ = first_split[node_count_];
+  // Each node reached by one prefix length: the split query is the query.
+  fused_ = split_count_ == node_count_;
   const auto split_of = [&](std::size_t v, std::uint32_t l) {
     const auto at = std::lower_bound(lengths[v].begin(), lengths[v].end(), l);
     return first_split[v] + static_cast<std::uint32_t>(at - lengths[v].begin());
@@ -92,18 +101,19 @@ void SpanReadingBounds::restart(std::size_t end) {
   const std::size_t from = end > span_limit_ ? end - static_cast<std::size_t>(span_limit_) : 0;
   expanded_ = from;
   final_ = from;
-  dist_.assign(ring_ * split_count_, kFarDistance);
-  gain_.assign(similarity_ ? ring_ * node_count_ : 0, kFarGain);
+  dist_.assign(ring_ * split_count_, kFarCell);
+  gain_.assign(similarity_ ? ring_ * node_count_ : 0, kFarCell);
 }
 
 void SpanReadingBounds::weigh(double score) {
   score_ = score;
+  exact_ = false;
   // The score of a pair at distance d over a length l is 1 - d / l: for l
   // up to kExactLengths, the ratio is found exactly (two ratios of such
   // lengths lie further apart than any rounding).
   constexpr std::int64_t kExactLengths = 4096;
   const double gap = 1.0 - score;
-  for (std::int64_t l = 1; l <= kExactLengths; ++l) {
+  for (std::int64_t l = 1; l <= kExactLengths && !exact_; ++l) {
     const double d = std::round(gap * static_cast<double>(l));
     if (d < 0.0 || d > static_cast<double>(l)) continue;
     if (normalized_similarity_from_distance(static_cast<std::uint64_t>(d), static_cast<std::uint64_t>(l),
@@ -111,18 +121,22 @@ void SpanReadingBounds::weigh(double score) {
       weight_ = l;
       gain_weight_ = static_cast<std::int64_t>(d);
       exact_ = true;
-      return;
     }
   }
-  // Else a ratio just above 1 - score: a pair passing the test scores at
-  // least score - 2^-16, and one failing it below score.
-  weight_ = kScale;
-  gain_weight_ = static_cast<std::int64_t>(std::ceil(gap * static_cast<double>(kScale))) + 1;
-  exact_ = false;
+  if (!exact_) {
+    // Else a ratio just above 1 - score: a pair passing the test scores at
+    // least score - 2^-16, and one failing it below score.
+    weight_ = kScale;
+    gain_weight_ = static_cast<std::int64_t>(std::ceil(gap * static_cast<double>(kScale))) + 1;
+  }
+  insert_gain_ = (weight_ - gain_weight_) * kUnit;
+  change_gain_ = (weight_ - gain_weight_) * kUnit;
+  match_gain_ = -gain_weight_ * kUnit;
+  delete_gain_ = weight_ * kUnit;
 }
 
-double SpanReadingBounds::similarity_bound(std::size_t end, double score) {
-  if (!usable_ || !similarity_ || end == 0 || end > chars_.size() || !(score > 0.0) || score > 1.0) return 1.0;
+double SpanReadingBounds::similarity_bound(std::size_t start, std::size_t end, double score) {
+  if (!usable_ || !similarity_ || start >= end || end > chars_.size() || !(score > 0.0) || score > 1.0) return 1.0;
   if (score != score_) {
     weigh(score);
     restart(end);
@@ -132,25 +146,29 @@ double SpanReadingBounds::similarity_bound(std::size_t end, double score) {
   run_to(end);
   if (!usable_) return 1.0;
   const std::int64_t test = gain(end % ring_)[node_end_];
-  if (test < 0 || (test == 0 && !exact_)) return 1.0;
-  // 1 - d / |b| is below score, or (a test of 0) at most score.
-  double bound = test == 0 ? score : std::nextafter(score, 0.0);
-  const std::int32_t* d = dist(end % ring_);
+  if (value_of(test) < 0 || (value_of(test) == 0 && !exact_)) return 1.0;
+  // 1 - d / |b| is below score, or (a least test of 0) at most score for
+  // the spans that start early enough to reach it.
+  double bound = value_of(test) == 0 && start <= start_of(test) ? score : std::nextafter(score, 0.0);
+  const std::int64_t* d = dist(end % ring_);
   for (const auto& [k, l] : split_ends_) {
-    bound = std::max(bound, normalized_similarity_from_distance(static_cast<std::uint64_t>(std::max(d[k], 0)), l, l));
+    const std::int64_t least = std::max<std::int64_t>(value_of(d[k]) + (start <= start_of(d[k]) ? 0 : 1), 0);
+    bound = std::max(bound, normalized_similarity_from_distance(static_cast<std::uint64_t>(least), l, l));
   }
   return bound;
 }
 
-std::uint64_t SpanReadingBounds::least_distance(std::size_t end) {
-  if (!usable_ || end == 0 || end > chars_.size()) return 0;
+std::uint64_t SpanReadingBounds::least_distance(std::size_t start, std::size_t end) {
+  if (!usable_ || start >= end || end > chars_.size()) return 0;
   if (end < expanded_) restart(end);
   run_to(end);
   if (!usable_) return 0;
-  const std::int32_t* d = dist(end % ring_);
-  std::int32_t least = kFarDistance;
-  for (const auto& [k, l] : split_ends_) least = std::min(least, d[k]);
-  return static_cast<std::uint64_t>(std::max(least, 0));
+  const std::int64_t* d = dist(end % ring_);
+  std::int64_t least = kFar;
+  for (const auto& [k, l] : split_ends_) {
+    least = std::min(least, value_of(d[k]) + (start <= start_of(d[k]) ? 0 : 1));
+  }
+  return static_cast<std::uint64_t>(std::max<std::int64_t>(least, 0));
 }
 
 std::uint64_t SpanReadingBounds::most_reading_nodes(std::size_t start, std::size_t end) {
@@ -186,17 +204,19 @@ void SpanReadingBounds::finalize(std::size_t boundary) {
   final_ = boundary + 1;
   // A span may start here: the query's start at no cost, and whatever
   // deleting query symbols reaches.
-  std::int32_t* d = dist(boundary % ring_);
-  d[split_start_] = std::min(d[split_start_], 0);
+  std::int64_t* d = dist(boundary % ring_);
+  d[split_start_] = std::min(d[split_start_], start_cell(boundary));
   for (std::size_t k = 0; k < split_count_; ++k) {
-    for (std::uint32_t a = in_offsets_[k]; a < in_offsets_[k + 1]; ++a) d[k] = std::min(d[k], d[in_[a].first] + 1);
+    for (std::uint32_t a = in_offsets_[k]; a < in_offsets_[k + 1]; ++a) {
+      d[k] = std::min(d[k], d[in_[a].first] + kUnit);
+    }
   }
   if (!similarity_) return;
   std::int64_t* s = gain(boundary % ring_);
-  s[node_start_] = std::min<std::int64_t>(s[node_start_], 0);
+  s[node_start_] = std::min(s[node_start_], start_cell(boundary));
   for (std::size_t v = 0; v < node_count_; ++v) {
     for (std::uint32_t a = node_in_offsets_[v]; a < node_in_offsets_[v + 1]; ++a) {
-      s[v] = std::min(s[v], s[node_in_[a].first] + weight_);
+      s[v] = std::min(s[v], s[node_in_[a].first] + delete_gain_);
     }
   }
 }
@@ -237,8 +257,8 @@ void SpanReadingBounds::expand(std::size_t boundary) {
     previous = reading;
   }
   // The slot serves the boundary ring_ further on.
-  std::fill_n(dist(slot), split_count_, kFarDistance);
-  if (similarity_) std::fill_n(gain(slot), node_count_, kFarGain);
+  std::fill_n(dist(slot), split_count_, kFarCell);
+  if (similarity_) std::fill_n(gain(slot), node_count_, kFarCell);
 }
 
 bool SpanReadingBounds::collect_pieces(std::size_t boundary) {
@@ -313,39 +333,56 @@ void SpanReadingBounds::add_symbol_piece(char32_t symbol, std::size_t target) {
 }
 
 void SpanReadingBounds::step(std::size_t from, std::size_t to, char32_t symbol) {
-  {
-    const std::int32_t* u = dist(from);
-    std::int32_t* v = dist(to);
+  const std::int64_t* u = dist(from);
+  std::int64_t* v = dist(to);
+  if (similarity_ && fused_) {
+    // Both programmes over the same arcs at once.
+    const std::int64_t* ug = gain(from);
+    std::int64_t* vg = gain(to);
     for (std::size_t k = 0; k < split_count_; ++k) {
-      std::int32_t best = u[k] + 1;
+      std::int64_t best = u[k] + kUnit;
+      std::int64_t best_gain = ug[k] + insert_gain_;
       for (std::uint32_t a = in_offsets_[k]; a < in_offsets_[k + 1]; ++a) {
         const auto [i, s] = in_[a];
-        best = std::min(best, u[i] + (s != symbol ? 1 : 0));
-        best = std::min(best, v[i] + 1);
+        const bool differ = s != symbol;
+        best = std::min(best, u[i] + (differ ? kUnit : 0));
+        best = std::min(best, v[i] + kUnit);
+        best_gain = std::min(best_gain, ug[i] + (differ ? change_gain_ : match_gain_));
+        best_gain = std::min(best_gain, vg[i] + delete_gain_);
       }
       v[k] = best;
+      vg[k] = best_gain;
     }
+    return;
   }
-  if (!similarity_) return;
-  const std::int64_t* u = gain(from);
-  std::int64_t* v = gain(to);
-  const std::int64_t insert = weight_ - gain_weight_;
-  for (std::size_t k = 0; k < node_count_; ++k) {
-    std::int64_t best = u[k] + insert;
-    for (std::uint32_t a = node_in_offsets_[k]; a < node_in_offsets_[k + 1]; ++a) {
-      const auto [i, s] = node_in_[a];
-      best = std::min(best, u[i] + (s != symbol ? weight_ : 0) - gain_weight_);
-      best = std::min(best, v[i] + weight_);
+  for (std::size_t k = 0; k < split_count_; ++k) {
+    std::int64_t best = u[k] + kUnit;
+    for (std::uint32_t a = in_offsets_[k]; a < in_offsets_[k + 1]; ++a) {
+      const auto [i, s] = in_[a];
+      best = std::min(best, u[i] + (s != symbol ? kUnit : 0));
+      best = std::min(best, v[i] + kUnit);
     }
     v[k] = best;
+  }
+  if (!similarity_) return;
+  const std::int64_t* ug = gain(from);
+  std::int64_t* vg = gain(to);
+  for (std::size_t k = 0; k < node_count_; ++k) {
+    std::int64_t best = ug[k] + insert_gain_;
+    for (std::uint32_t a = node_in_offsets_[k]; a < node_in_offsets_[k + 1]; ++a) {
+      const auto [i, s] = node_in_[a];
+      best = std::min(best, ug[i] + (s != symbol ? change_gain_ : match_gain_));
+      best = std::min(best, vg[i] + delete_gain_);
+    }
+    vg[k] = best;
   }
 }
 
 void SpanReadingBounds::relax_into(std::size_t depth, std::size_t boundary) {
   const std::size_t slot = boundary % ring_;
   {
-    const std::int32_t* from = dist(ring_ + depth);
-    std::int32_t* to = dist(slot);
+    const std::int64_t* from = dist(ring_ + depth);
+    std::int64_t* to = dist(slot);
     for (std::size_t k = 0; k < split_count_; ++k) to[k] = std::min(to[k], from[k]);
   }
   if (!similarity_) return;

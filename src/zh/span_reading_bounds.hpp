@@ -24,7 +24,9 @@
 // A normalized similarity 1 - d / max(|a|, |b|) is the larger of 1 - d / |a|
 // and 1 - d / |b|: the first comes from the distances by length, and the
 // second reaches s only when d * W - G * |b| is below 0 (or is 0, for an
-// exact ratio).
+// exact ratio). Each least value is kept with the latest boundary a path
+// reaching it starts from: a span starting after that boundary stays above
+// the least value, so narrower spans than those that tie are bounded apart.
 //
 // The programme runs as far as the ends asked for, in ascending order; a
 // lower end, or another score, starts it anew from the widest span of that
@@ -54,15 +56,15 @@ class SpanReadingBounds {
   SpanReadingBounds(const CedictReadingIndex& index, std::string_view text, const DictionaryOptions& options,
                     std::uint64_t span_limit, const ReadingLattice& query, bool similarity);
 
-  // At least the normalized similarity of every reading of a span of the
-  // text ending at char `end` (end >= 1) with a query reading, as
+  // At least the normalized similarity of every reading of the span [start,
+  // end) of the text (chars, start < end) with a query reading, as
   // normalized_similarity_from_distance computes it, and below `score` (>
   // 0.0) only when every such similarity is. Only for a bounds object made
   // with `similarity`.
-  double similarity_bound(std::size_t end, double score);
+  double similarity_bound(std::size_t start, std::size_t end, double score);
   // At most the least lattice Levenshtein distance between a query reading
-  // and a reading of any span ending at char `end`.
-  std::uint64_t least_distance(std::size_t end);
+  // and a reading of the span [start, end).
+  std::uint64_t least_distance(std::size_t start, std::size_t end);
   // At least the node count of the minimised lattice of the readings of the
   // span [start, end) (asked after an end at or beyond it): one more than
   // the path limit times the longest reading.
@@ -89,7 +91,9 @@ class SpanReadingBounds {
   // Column of the programme after one more text symbol.
   void step(std::size_t from, std::size_t to, char32_t symbol);
   void relax_into(std::size_t depth, std::size_t boundary);
-  std::int32_t* dist(std::size_t slot) { return dist_.data() + slot * split_count_; }
+  // Cells hold a value and the latest start of a path reaching it, packed
+  // so that the least cell has the least value and then the latest start.
+  std::int64_t* dist(std::size_t slot) { return dist_.data() + slot * split_count_; }
   std::int64_t* gain(std::size_t slot) { return gain_.data() + slot * node_count_; }
 
   const CedictReadingIndex& index_;
@@ -108,6 +112,8 @@ class SpanReadingBounds {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> in_;
   std::size_t split_start_ = 0;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> split_ends_;  // (split node, length)
+  // Whether split node k is node k (one prefix length each).
+  bool fused_ = false;
   // The query unsplit, for the similarity test.
   std::size_t node_count_ = 0;
   std::vector<std::uint32_t> node_in_offsets_;
@@ -118,7 +124,7 @@ class SpanReadingBounds {
   // Columns: ring slots for the boundaries not expanded yet (`ring_`
   // slots), then one per depth of the readings being walked.
   std::size_t ring_ = 0;
-  std::vector<std::int32_t> dist_;
+  std::vector<std::int64_t> dist_;
   std::vector<std::int64_t> gain_;
   std::size_t expanded_ = 0;    // boundaries 0 .. expanded_ - 1 are expanded
   std::size_t final_ = 0;       // boundaries 0 .. final_ - 1 are final
@@ -128,6 +134,11 @@ class SpanReadingBounds {
   std::int64_t weight_ = 1;
   std::int64_t gain_weight_ = 1;
   bool exact_ = false;
+  // Packed costs of the similarity test's moves.
+  std::int64_t insert_gain_ = 0;
+  std::int64_t change_gain_ = 0;
+  std::int64_t match_gain_ = 0;
+  std::int64_t delete_gain_ = 0;
   // Longest symbols per char of a piece met: rho_symbols_ / rho_chars_.
   std::uint64_t rho_symbols_ = 1;
   std::uint64_t rho_chars_ = 1;

@@ -111,16 +111,15 @@ void check_text(std::mt19937& rng, const CedictReadingIndex& index, const std::s
     }
     std::shuffle(scores.begin(), scores.end(), rng);
     for (const double score : scores) {
-      const double bound = by_score.similarity_bound(end, score);
       for (const auto& [start, f] : spans) {
+        const double bound = by_score.similarity_bound(start, end, score);
         ASSERT_LE(f.similarity, bound) << "span from " << start << ", score " << score << ", " << where;
       }
     }
-    const double bound = steady.similarity_bound(end, steady_score);
-    const std::uint64_t least = distances.least_distance(end);
     for (const auto& [start, f] : spans) {
-      ASSERT_LE(f.similarity, bound) << "span from " << start << ", steady score " << steady_score << ", " << where;
-      ASSERT_LE(least, f.distance) << "span from " << start << ", " << where;
+      ASSERT_LE(f.similarity, steady.similarity_bound(start, end, steady_score))
+          << "span from " << start << ", steady score " << steady_score << ", " << where;
+      ASSERT_LE(distances.least_distance(start, end), f.distance) << "span from " << start << ", " << where;
       ASSERT_LE(f.nodes, distances.most_reading_nodes(start, end)) << "span from " << start << ", " << where;
     }
   }
@@ -158,15 +157,15 @@ TEST(SpanReadingBounds, NoBoundWithoutOne) {
   // Not UTF-8: the spans are read alone, and nothing is bounded.
   const std::string broken = "北京\xff北京";
   SpanReadingBounds bounds(small(), broken, DictionaryOptions{}, 4, *query, true);
-  EXPECT_EQ(bounds.similarity_bound(1, 0.5), 1.0);
-  EXPECT_EQ(bounds.least_distance(1), 0u);
+  EXPECT_EQ(bounds.similarity_bound(0, 1, 0.5), 1.0);
+  EXPECT_EQ(bounds.least_distance(0, 1), 0u);
   // A query holding the empty string.
   const auto spaces = zh_or_direct_pinyin_lattice("  ", small(), DictionaryOptions{});
   ASSERT_TRUE(spaces.has_value());
   ASSERT_TRUE(spaces->contains_empty());
   SpanReadingBounds empty(small(), "北京", DictionaryOptions{}, 4, *spaces, true);
-  EXPECT_EQ(empty.similarity_bound(2, 0.5), 1.0);
-  EXPECT_EQ(empty.least_distance(2), 0u);
+  EXPECT_EQ(empty.similarity_bound(0, 2, 0.5), 1.0);
+  EXPECT_EQ(empty.least_distance(0, 2), 0u);
 }
 
 }  // namespace
