@@ -64,6 +64,10 @@ SpanReadingBounds::SpanReadingBounds(const CedictReadingIndex& index, std::strin
     }
   }
   split_count_ = first_split[node_count_];
+  for (std::size_t v = 0; v < node_count_; ++v) {
+    split_lengths_.insert(split_lengths_.end(), lengths[v].begin(), lengths[v].end());
+    node_shortest_.push_back(lengths[v].empty() ? 0 : lengths[v].front());
+  }
   // Each node reached by one prefix length: the split query is the query.
   fused_ = split_count_ == node_count_;
   const auto split_of = [&](std::size_t v, std::uint32_t l) {
@@ -100,7 +104,6 @@ SpanReadingBounds::SpanReadingBounds(const CedictReadingIndex& index, std::strin
 void SpanReadingBounds::restart(std::size_t end) {
   const std::size_t from = end > span_limit_ ? end - static_cast<std::size_t>(span_limit_) : 0;
   expanded_ = from;
-  final_ = from;
   dist_.assign(ring_ * split_count_, kFarCell);
   gain_.assign(similarity_ ? ring_ * node_count_ : 0, kFarCell);
 }
@@ -191,33 +194,11 @@ std::uint64_t SpanReadingBounds::most_reading_nodes(std::size_t start, std::size
 }
 
 void SpanReadingBounds::run_to(std::size_t end) {
+  // Columns stay closed under deletions: each step closes the column it
+  // makes, and a least of closed columns is closed.
   while (usable_ && expanded_ < end) {
-    finalize(expanded_);
     expand(expanded_);
     ++expanded_;
-  }
-  if (usable_) finalize(end);
-}
-
-void SpanReadingBounds::finalize(std::size_t boundary) {
-  if (boundary < final_) return;
-  final_ = boundary + 1;
-  // A span may start here: the query's start at no cost, and whatever
-  // deleting query symbols reaches.
-  std::int64_t* d = dist(boundary % ring_);
-  d[split_start_] = std::min(d[split_start_], start_cell(boundary));
-  for (std::size_t k = 0; k < split_count_; ++k) {
-    for (std::uint32_t a = in_offsets_[k]; a < in_offsets_[k + 1]; ++a) {
-      d[k] = std::min(d[k], d[in_[a].first] + kUnit);
-    }
-  }
-  if (!similarity_) return;
-  std::int64_t* s = gain(boundary % ring_);
-  s[node_start_] = std::min(s[node_start_], start_cell(boundary));
-  for (std::size_t v = 0; v < node_count_; ++v) {
-    for (std::uint32_t a = node_in_offsets_[v]; a < node_in_offsets_[v + 1]; ++a) {
-      s[v] = std::min(s[v], s[node_in_[a].first] + delete_gain_);
-    }
   }
 }
 
@@ -234,10 +215,25 @@ void SpanReadingBounds::expand(std::size_t boundary) {
   if (similarity_ && gain_.size() < (ring_ + deepest + 1) * node_count_) {
     gain_.resize((ring_ + deepest + 1) * node_count_);
   }
-  // Depth 0: the boundary's own column.
+  // Depth 0: the paths into the boundary, and those that start there
+  // (deleting query symbols only). The spans ending at the boundary do not
+  // see the latter: no span is empty.
   const std::size_t slot = boundary % ring_;
-  std::copy_n(dist(slot), split_count_, dist(ring_));
-  if (similarity_) std::copy_n(gain(slot), node_count_, gain(ring_));
+  const std::int64_t here = start_cell(boundary);
+  {
+    const std::int64_t* into = dist(slot);
+    std::int64_t* d = dist(ring_);
+    for (std::size_t k = 0; k < split_count_; ++k) {
+      d[k] = std::min(into[k], std::int64_t{split_lengths_[k]} * kUnit + here);
+    }
+  }
+  if (similarity_) {
+    const std::int64_t* into = gain(slot);
+    std::int64_t* g = gain(ring_);
+    for (std::size_t v = 0; v < node_count_; ++v) {
+      g[v] = std::min(into[v], std::int64_t{node_shortest_[v]} * delete_gain_ + here);
+    }
+  }
   order_.resize(pieces_.size());
   for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
   const auto symbols_of = [&](std::size_t i) {

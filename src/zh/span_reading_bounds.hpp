@@ -83,7 +83,6 @@ class SpanReadingBounds {
   void weigh(double score);
   // Runs the programme until boundary `end` is final.
   void run_to(std::size_t end);
-  void finalize(std::size_t boundary);
   void expand(std::size_t boundary);
   bool collect_pieces(std::size_t boundary);
   void add_piece(std::string_view reading, std::size_t target);
@@ -112,12 +111,14 @@ class SpanReadingBounds {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> in_;
   std::size_t split_start_ = 0;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> split_ends_;  // (split node, length)
+  std::vector<std::uint32_t> split_lengths_;                         // length of each split node
   // Whether split node k is node k (one prefix length each).
   bool fused_ = false;
   // The query unsplit, for the similarity test.
   std::size_t node_count_ = 0;
   std::vector<std::uint32_t> node_in_offsets_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> node_in_;
+  std::vector<std::uint32_t> node_shortest_;  // shortest prefix of each node
   std::size_t node_start_ = 0;
   std::size_t node_end_ = 0;
 
@@ -127,7 +128,6 @@ class SpanReadingBounds {
   std::vector<std::int64_t> dist_;
   std::vector<std::int64_t> gain_;
   std::size_t expanded_ = 0;    // boundaries 0 .. expanded_ - 1 are expanded
-  std::size_t final_ = 0;       // boundaries 0 .. final_ - 1 are final
   std::uint64_t span_limit_ = 0;
   // The similarity test: its score, W, G, and whether G / W is exact.
   double score_ = -1.0;
