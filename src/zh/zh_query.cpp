@@ -96,6 +96,36 @@ std::expected<std::optional<Lattice>, CnLatticeError> search_lattice(const Cedic
 // empty string's the one-node lattice).
 ReadingLattice typed_reading_set(std::string_view normal) { return ReadingLattice{Lattice::from_paths(normal), false}; }
 
+// The reading search of a segmentation as a reading set: none when it finds
+// no path.
+std::expected<std::optional<ReadingLattice>, CnLatticeError> search_reading_set(const CedictReadingIndex& index,
+                                                                               std::string_view text,
+                                                                               const DictionaryOptions& options,
+                                                                               bool hybrid) {
+  auto search = PinyinPathSearch::run_for_readings(index, text, options, hybrid);
+  if (!search) return std::unexpected(CnLatticeError::dictionary(search.error()));
+  if (search->empty()) return std::optional<ReadingLattice>();
+  return reading_set_of(*search);
+}
+
+// The ladder of every reading of a text, in the form the callables make:
+// the option limits; typed pinyin, read by typed(its normal form) without
+// any search; the dictionary segmentation, search(false); the hybrid one,
+// search(true) (each none when it finds no path, and its error ends the
+// ladder); else UnsupportedDirectPinyin naming the text.
+template <class Typed, class Search>
+auto read_by_ladder(std::string_view text, const DictionaryOptions& options, Typed&& typed, Search&& search)
+    -> std::expected<std::invoke_result_t<Typed&, std::string>, CnLatticeError> {
+  if (auto valid = validate_pinyin_options(options); !valid) return std::unexpected(std::move(valid.error()));
+  if (can_build_direct_pinyin_input(text)) return typed(normalize_direct_pinyin_input(text));
+  for (const bool hybrid : {false, true}) {
+    auto found = search(hybrid);
+    if (!found) return std::unexpected(std::move(found.error()));
+    if (*found) return std::move(**found);
+  }
+  return std::unexpected(CnLatticeError::unsupported_direct_pinyin(std::string(text)));
+}
+
 }  // namespace
 
 std::expected<DictionaryOptions, CnLatticeError> validate_pinyin_options(const DictionaryOptions& options) {
@@ -122,27 +152,16 @@ std::expected<std::optional<Lattice>, CnLatticeError> CedictReadingIndex::hybrid
 
 std::expected<Lattice, CnLatticeError> zh_or_direct_lattice(std::string_view text, const CedictReadingIndex& index,
                                                             const DictionaryOptions& options) {
-  if (auto valid = validate_pinyin_options(options); !valid) return std::unexpected(std::move(valid.error()));
-  if (auto direct = direct_pinyin_lattice(text)) return std::move(*direct);
-  for (const bool hybrid : {false, true}) {
-    auto lattice = search_lattice(index, text, options, hybrid);
-    if (!lattice) return std::unexpected(std::move(lattice.error()));
-    if (*lattice) return std::move(**lattice);
-  }
-  return std::unexpected(CnLatticeError::unsupported_direct_pinyin(std::string(text)));
+  return read_by_ladder(
+      text, options, [](const std::string& normal) { return Lattice::from_paths(normal); },
+      [&](bool hybrid) { return search_lattice(index, text, options, hybrid); });
 }
 
 std::expected<ReadingLattice, CnLatticeError> zh_or_direct_pinyin_lattice(std::string_view text,
                                                                          const CedictReadingIndex& index,
                                                                          const DictionaryOptions& options) {
-  if (auto valid = validate_pinyin_options(options); !valid) return std::unexpected(std::move(valid.error()));
-  if (can_build_direct_pinyin_input(text)) return typed_reading_set(normalize_direct_pinyin_input(text));
-  for (const bool hybrid : {false, true}) {
-    auto search = PinyinPathSearch::run_for_readings(index, text, options, hybrid);
-    if (!search) return std::unexpected(CnLatticeError::dictionary(search.error()));
-    if (!search->empty()) return reading_set_of(*search);
-  }
-  return std::unexpected(CnLatticeError::unsupported_direct_pinyin(std::string(text)));
+  return read_by_ladder(text, options, typed_reading_set,
+                        [&](bool hybrid) { return search_reading_set(index, text, options, hybrid); });
 }
 
 namespace {
@@ -159,33 +178,32 @@ SpanPinyinReader::SpanPinyinReader(const CedictReadingIndex& index, std::string_
 
 std::expected<ReadingLattice, CnLatticeError> SpanPinyinReader::read(std::size_t start, std::size_t end) {
   const std::string_view span = text_.substr(boundaries_[start], boundaries_[end] - boundaries_[start]);
-  if (auto valid = validate_pinyin_options(options_); !valid) return std::unexpected(std::move(valid.error()));
-  // Typed pinyin is read without any search.
-  if (can_build_direct_pinyin_input(span)) return zh_or_direct_pinyin_lattice(span, index_, options_);
-  for (const bool hybrid : {false, true}) {
-    std::optional<Search>& search = searches_[hybrid ? 1 : 0];
-    // One search serves the spans of one end while their starts descend.
-    if (!search || search->end != end || start > search->start || start < search->lowest) {
-      // The first search of an end reaches back twice as far as its span,
-      // or kSpanSearchReach chars, whichever is further; one that falls
-      // short gives way to one as far as the span limit. So spans of
-      // unlimited width whose wider spans are left unread cost no search
-      // of the whole text before them.
-      const bool fell_short = search && search->end == end && start < search->lowest;
-      const std::uint64_t width = end - start;
-      const std::uint64_t reach =
-          fell_short ? span_limit_ : std::min(span_limit_, std::max(2 * width, kSpanSearchReach));
-      const std::size_t widest = reach >= end ? 0 : static_cast<std::size_t>(end - reach);
-      const std::size_t lowest = std::min(widest, start);
-      const std::string_view searched = text_.substr(boundaries_[lowest], boundaries_[end] - boundaries_[lowest]);
-      search.emplace(Search{PinyinSuffixSearch(index_, searched, options_, hybrid), end, lowest, start});
-    }
-    search->start = start;
-    auto readings = search->search.readings_from(start - search->lowest);
-    if (!readings) return std::unexpected(CnLatticeError::dictionary(std::move(readings.error())));
-    if (*readings) return std::move(**readings);
-  }
-  return std::unexpected(CnLatticeError::unsupported_direct_pinyin(std::string(span)));
+  return read_by_ladder(
+      span, options_, typed_reading_set,
+      [&](bool hybrid) -> std::expected<std::optional<ReadingLattice>, CnLatticeError> {
+        std::optional<Search>& search = searches_[hybrid ? 1 : 0];
+        // One search serves the spans of one end while their starts descend.
+        if (!search || search->end != end || start > search->start || start < search->lowest) {
+          // The first search of an end reaches back twice as far as its
+          // span, or kSpanSearchReach chars, whichever is further; one that
+          // falls short gives way to one as far as the span limit. So spans
+          // of unlimited width whose wider spans are left unread cost no
+          // search of the whole text before them.
+          const bool fell_short = search && search->end == end && start < search->lowest;
+          const std::uint64_t width = end - start;
+          const std::uint64_t reach =
+              fell_short ? span_limit_ : std::min(span_limit_, std::max(2 * width, kSpanSearchReach));
+          const std::size_t widest = reach >= end ? 0 : static_cast<std::size_t>(end - reach);
+          const std::size_t lowest = std::min(widest, start);
+          const std::string_view searched =
+              text_.substr(boundaries_[lowest], boundaries_[end] - boundaries_[lowest]);
+          search.emplace(Search{PinyinSuffixSearch(index_, searched, options_, hybrid), end, lowest, start});
+        }
+        search->start = start;
+        auto readings = search->search.readings_from(start - search->lowest);
+        if (!readings) return std::unexpected(CnLatticeError::dictionary(std::move(readings.error())));
+        return std::move(*readings);
+      });
 }
 
 }  // namespace orvel::zh
