@@ -241,7 +241,11 @@ DictionaryResult<Front, std::optional<RatioAlignment>> dictionary_partial_ratio(
   auto readings = Front::readings(query, call.index, call.options);
   if (!readings) return std::unexpected(reading_error<Front>(std::move(readings.error())));
   const std::uint64_t span_limit = effective_partial_span_limit(query, max_span_chars, *readings);
-  return partial_ratio_alignment(query, text, span_limit, cutoff, call.index, call.options, *readings);
+  if constexpr (requires { typename Front::SpanReader; }) {
+    return front_partial_ratio_alignment<Front>(query, text, span_limit, cutoff, call.index, call.options, *readings);
+  } else {
+    return partial_ratio_alignment(query, text, span_limit, cutoff, call.index, call.options, *readings);
+  }
 }
 
 template <class Front>
@@ -253,8 +257,13 @@ DictionaryResult<Front, std::optional<DistanceAlignment>> dictionary_partial_dis
   auto readings = Front::readings(query, call.index, call.options);
   if (!readings) return std::unexpected(reading_error<Front>(std::move(readings.error())));
   const std::uint64_t span_limit = effective_partial_span_limit(query, max_span_chars, *readings);
-  return partial_distance_alignment(query, text, span_limit, cutoff, call.index, call.options, *readings,
-                                    reading_set_lattice(*readings));
+  if constexpr (requires { typename Front::SpanReader; }) {
+    return front_partial_distance_alignment<Front>(query, text, span_limit, cutoff, call.index, call.options,
+                                                   *readings, reading_set_lattice(*readings));
+  } else {
+    return partial_distance_alignment(query, text, span_limit, cutoff, call.index, call.options, *readings,
+                                      reading_set_lattice(*readings));
+  }
 }
 
 #define ORVEL_INSTANTIATE_DICTIONARY_METHODS(Front)                                                              \

@@ -14,7 +14,9 @@
 //   std::expected<std::optional<ReadingPathSet>, ReadingError>
 // (or a ReadingLattice in place of the list) with no value for a span to
 // skip (optional_reading_paths turns a reading front's outcome into that
-// shape). The Japanese and Chinese readers are in metrics/partial_ja_zh.hpp.
+// shape). A language's reader is its front's SpanReader (ja/reading_front.hpp,
+// zh/reading_front.hpp), which front_partial_ratio_alignment and
+// front_partial_distance_alignment below read the spans with.
 //
 // Spans are read grouped by their end (ends ascending, for each end starts
 // descending), and the spans of one end are scored together: their readings
@@ -49,11 +51,13 @@
 #include <vector>
 
 #include "common/interrupt.hpp"
+#include "core/dictionary_options.hpp"
 #include "core/lattice.hpp"
 #include "core/lattice_distance.hpp"
+#include "core/lattice_similarity.hpp"
+#include "core/optional_reading.hpp"
 #include "core/string_distance.hpp"
 #include "metrics/cdist_matrix.hpp"
-#include "core/lattice_similarity.hpp"
 #include "metrics/lattice_metrics.hpp"
 #include "metrics/metric_error.hpp"
 #include "metrics/partial_alignment.hpp"
@@ -81,16 +85,6 @@ struct DictionaryAlignmentError {
     return std::visit([](const auto& e) { return e.message(); }, error);
   }
 };
-
-// The reading paths of a span, or none when `skip` says that its error only
-// means the span cannot be read; any other error is kept.
-template <class Readings, class ReadingError, class Skip>
-std::expected<std::optional<Readings>, ReadingError> optional_reading_paths(
-    std::expected<Readings, ReadingError> outcome, Skip skip) {
-  if (outcome) return std::optional<Readings>(std::move(*outcome));
-  if (std::invoke(skip, outcome.error())) return std::optional<Readings>();
-  return std::unexpected(std::move(outcome.error()));
-}
 
 // The span limit of the dictionary methods: the requested max_span_chars when
 // it is not 0, else the larger of max(2q, q + 4) (0 for an empty query) and
@@ -541,6 +535,28 @@ auto dictionary_partial_distance_alignment(std::string_view query, std::string_v
   return dictionary_partial_distance_alignment(query, text, span_limit, cutoff,
                                                reading_lattice_from_paths(query_paths), query_lattice,
                                                std::forward<Reader>(read_span));
+}
+
+// The searches through a language's reading front: the spans of `text` read
+// by Front::SpanReader, with the index and options of the call.
+template <class Front>
+std::expected<std::optional<RatioAlignment>, DictionaryAlignmentError<typename Front::ReadingError>>
+front_partial_ratio_alignment(std::string_view query, std::string_view text, std::uint64_t span_limit,
+                              ScoreCutoff cutoff, const typename Front::Index& index,
+                              const DictionaryOptions& options, const ReadingLattice& query_readings) {
+  typename Front::SpanReader reader(index, text, options, span_limit, query_readings, true);
+  return dictionary_partial_ratio_alignment(query, text, span_limit, cutoff, query_readings, reader);
+}
+
+template <class Front>
+std::expected<std::optional<DistanceAlignment>, DictionaryAlignmentError<typename Front::ReadingError>>
+front_partial_distance_alignment(std::string_view query, std::string_view text, std::uint64_t span_limit,
+                                 DistanceCutoff cutoff, const typename Front::Index& index,
+                                 const DictionaryOptions& options, const ReadingLattice& query_readings,
+                                 const Lattice& query_lattice) {
+  typename Front::SpanReader reader(index, text, options, span_limit, query_readings, false);
+  return dictionary_partial_distance_alignment(query, text, span_limit, cutoff, query_readings, query_lattice,
+                                               reader);
 }
 
 }  // namespace orvel

@@ -8,13 +8,9 @@
 #include <string_view>
 #include <vector>
 
-namespace orvel {
+#include "text/text_span.hpp"
 
-struct TextSpan {
-  std::string_view slice;  // borrowed from the text given to text_spans
-  std::uint64_t start = 0;  // char index, inclusive
-  std::uint64_t end = 0;    // char index, exclusive
-};
+namespace orvel {
 
 // Lazy span enumeration over a borrowed text (the text must outlive it).
 //

@@ -10,6 +10,7 @@
 #include "reference/pinyin_string_list.hpp"
 #include "reference/romaji_string_list.hpp"
 #include "zh/cedict_reading_index.hpp"
+#include "zh/reading_front.hpp"
 #include "zh/zh_query.hpp"
 
 namespace orvel {
@@ -40,7 +41,12 @@ auto ratio(const std::string& query, const std::string& text, std::uint64_t max_
     paths = *zh::zh_or_direct_pinyin_paths(query, index, kDefaults);
   }
   const std::uint64_t limit = effective_partial_span_limit(query, max_span_chars, paths);
-  return partial_ratio_alignment(query, text, limit, cutoff, index, span_options, reading_lattice_from_paths(paths));
+  if constexpr (std::is_same_v<Index, ja::UnidicReadingIndex>) {
+    return partial_ratio_alignment(query, text, limit, cutoff, index, span_options, reading_lattice_from_paths(paths));
+  } else {
+    return front_partial_ratio_alignment<zh::ReadingFront>(query, text, limit, cutoff, index, span_options,
+                                                           reading_lattice_from_paths(paths));
+  }
 }
 
 template <class Index>
@@ -54,8 +60,13 @@ auto distance(const std::string& query, const std::string& text, std::uint64_t m
   }
   const Lattice lattice = Lattice::from_paths(paths);
   const std::uint64_t limit = effective_partial_span_limit(query, max_span_chars, paths);
-  return partial_distance_alignment(query, text, limit, cutoff, index, kDefaults, reading_lattice_from_paths(paths),
-                                    lattice);
+  if constexpr (std::is_same_v<Index, ja::UnidicReadingIndex>) {
+    return partial_distance_alignment(query, text, limit, cutoff, index, kDefaults, reading_lattice_from_paths(paths),
+                                      lattice);
+  } else {
+    return front_partial_distance_alignment<zh::ReadingFront>(query, text, limit, cutoff, index, kDefaults,
+                                                              reading_lattice_from_paths(paths), lattice);
+  }
 }
 
 TEST(JapanesePartialAlignment, FindsTheSpanThatSoundsLikeTheQuery) {
@@ -100,13 +111,25 @@ TEST(ChinesePartialAlignment, SkipsSpansThatAreNeitherPinyinNorIndexed) {
   EXPECT_EQ(*ratio("北京", "とうきょう", 0, 1.5, zh_index()), std::nullopt);
 }
 
-TEST(ChinesePartialAlignment, OptionalPathsSkipsOnlyUnsupportedDirectPinyin) {
-  const auto skipped = optional_zh_paths<ReadingPathSet>(std::unexpected(zh::CnLatticeError::unsupported_direct_pinyin("x")));
+TEST(ChinesePartialAlignment, SpansSkippedAreOnlyThoseThatCannotBeRead) {
+  // とう is neither Chinese nor typed pinyin: skipped. Options over their
+  // limits fail every span's reading, and that error is kept.
+  const std::string text = "北京とう";
+  const ReadingLattice query = reading_lattice_from_paths(std::vector<std::string>{"bei3jing1"});
+  zh::ReadingFront::SpanReader reader(zh_index(), text, kDefaults, 4, query, true);
+  const auto read = reader(TextSpan{"北京", 0, 2});
+  ASSERT_TRUE(read.has_value());
+  EXPECT_TRUE(read->has_value());
+  const auto skipped = reader(TextSpan{"とう", 2, 4});
   ASSERT_TRUE(skipped.has_value());
   EXPECT_EQ(*skipped, std::nullopt);
-  const auto failed = optional_zh_paths<ReadingPathSet>(std::unexpected(zh::CnLatticeError::dictionary("broken")));
+  DictionaryOptions over;
+  over.max_paths = 16385;
+  zh::ReadingFront::SpanReader refusing(zh_index(), text, over, 4, query, true);
+  const auto failed = refusing(TextSpan{"とう", 2, 4});
   ASSERT_FALSE(failed.has_value());
-  EXPECT_EQ(failed.error().message(), "broken");
+  EXPECT_EQ(failed.error().kind, zh::CnLatticeError::Kind::Dictionary);
+
   const auto ja_skipped = optional_ja_paths<ReadingPathSet>(std::unexpected(ja::JaLatticeError::unsupported_character(U'你', 0)));
   EXPECT_EQ(*ja_skipped, std::nullopt);
   const auto ja_failed = optional_ja_paths<ReadingPathSet>(std::unexpected(ja::JaLatticeError::missing_romaji_variant("ゔ")));

@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "../support/bundle_index.hpp"
-#include "metrics/partial_ja_zh.hpp"
+#include "metrics/partial_dictionary.hpp"
 #include "text/utf8.hpp"
 #include "zh/cedict_reading_index.hpp"
 #include "zh/indexed_zh_payload.hpp"
+#include "zh/reading_front.hpp"
 #include "zh/zh_query.hpp"
 #include "../zh/zh_test_support.hpp"
 
@@ -28,7 +29,10 @@ struct PlainZhReader {
   const DictionaryOptions& options;
 
   auto operator()(std::string_view span) {
-    return optional_zh_paths(zh::zh_or_direct_pinyin_lattice(span, index, options));
+    return optional_reading_paths(zh::zh_or_direct_pinyin_lattice(span, index, options),
+                                  [](const zh::CnLatticeError& e) {
+                                    return e.kind == zh::CnLatticeError::Kind::UnsupportedDirectPinyin;
+                                  });
   }
 };
 
@@ -56,13 +60,15 @@ Outcomes search_both_ways(const zh::CedictReadingIndex& index, const std::string
   if (!query_readings) return {"query unreadable", "query unreadable", "", ""};
   const std::uint64_t limit = effective_partial_span_limit(query, max_span_chars, *query_readings);
   Outcomes out;
-  out.ratio = describe(partial_ratio_alignment(query, text, limit, ratio_cutoff, index, options, *query_readings));
+  out.ratio = describe(
+      front_partial_ratio_alignment<zh::ReadingFront>(query, text, limit, ratio_cutoff, index, options, *query_readings));
   out.plain_ratio = describe(dictionary_partial_ratio_alignment(query, text, limit, ratio_cutoff, *query_readings,
                                                                 PlainZhReader{index, options}));
   if (query_readings->contains_empty()) return out;
   const Lattice& query_lattice = reading_set_lattice(*query_readings);
   out.distance = describe(
-      partial_distance_alignment(query, text, limit, distance_cutoff, index, options, *query_readings, query_lattice));
+      front_partial_distance_alignment<zh::ReadingFront>(query, text, limit, distance_cutoff, index, options,
+                                                         *query_readings, query_lattice));
   out.plain_distance = describe(dictionary_partial_distance_alignment(
       query, text, limit, distance_cutoff, *query_readings, query_lattice, PlainZhReader{index, options}));
   return out;
