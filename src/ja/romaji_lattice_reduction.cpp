@@ -280,9 +280,9 @@ class Reducer {
     sorted_.resize(arcs.size());
     for (const SmallArc& a : arcs) sorted_[sort_offsets_[a.src]++] = a;
     // sort_offsets_[n] is now the end of node n's arcs.
-    const auto before = [](const SmallArc& x, const SmallArc& y) {
-      return x.symbol != y.symbol ? x.symbol < y.symbol : x.dst < y.dst;
-    };
+    // (symbol, destination) as one number.
+    const auto key = [](const SmallArc& a) { return std::uint64_t{a.symbol} << 32 | a.dst; };
+    const auto before = [&](const SmallArc& x, const SmallArc& y) { return key(x) < key(y); };
     std::size_t kept = 0;
     std::size_t from = 0;
     for (std::uint32_t n = 0; n < node_count; ++n) {
@@ -353,6 +353,12 @@ class Reducer {
     cls_.assign(n, 0);
     classes_.reset();
     for (std::uint32_t v = 0; v < n; ++v) {
+      // Most nodes have one arc in: their signature is one pair.
+      if (offsets_[v + 1] - offsets_[v] == 1) {
+        const SmallArc& a = g.arcs[incoming_[offsets_[v]]];
+        cls_[v] = classes_.of_pair(cls_[a.src], a.symbol);
+        continue;
+      }
       pairs_.clear();
       for (std::uint32_t k = offsets_[v]; k < offsets_[v + 1]; ++k) {
         const SmallArc& a = g.arcs[incoming_[k]];
@@ -374,6 +380,12 @@ class Reducer {
     cls_.assign(n, 0);
     classes_.reset();
     for (std::uint32_t v = n; v-- > 0;) {
+      // Most nodes have one arc out: their signature is one pair.
+      if (offsets_[v + 1] - offsets_[v] == 1) {
+        const SmallArc& a = g.arcs[offsets_[v]];
+        cls_[v] = classes_.of_pair(a.symbol, cls_[a.dst]);
+        continue;
+      }
       pairs_.clear();
       for (std::uint32_t k = offsets_[v]; k < offsets_[v + 1]; ++k) pairs_.emplace_back(g.arcs[k].symbol, cls_[g.arcs[k].dst]);
       cls_[v] = class_of_pairs();
