@@ -28,9 +28,12 @@ constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint64_t kCap = std::uint64_t{1} << 62;
 
 std::uint64_t capped_add(std::uint64_t a, std::uint64_t b) { return std::min(a + b, kCap); }
+// The product of two 64-bit counts fits in 128 bits: it is formed whole,
+// then capped (no division).
+__extension__ typedef unsigned __int128 u128;
 std::uint64_t capped_mul(std::uint64_t a, std::uint64_t b) {
-  if (a == 0 || b == 0) return 0;
-  return a > kCap / b ? kCap : std::min(a * b, kCap);
+  const u128 product = static_cast<u128>(a) * b;
+  return product > kCap ? kCap : static_cast<std::uint64_t>(product);
 }
 
 using VowelCounts = std::array<std::uint64_t, kVowels>;
@@ -467,10 +470,15 @@ class SharedPathLattice {
   bool add_edge(std::uint32_t from, std::span<const Unit> own, std::uint32_t next,
                 std::span<const DictionaryPathLink> tails, const std::string& carry = {}) {
     if (tails.empty()) return true;
-    window_.assign(own.begin(), own.end());
     const bool combined = next != kNone && combines_with_next(own.back(), unit_pool_[next]);
     const bool sokuon = next != kNone && own.back().is_kana("っ");
-    if (combined || sokuon) window_.push_back(unit_pool_[next]);
+    // The units read: `own`, and `next` where a step of `own` takes it in.
+    std::span<const Unit> window = own;
+    if (combined || sokuon) {
+      window_.assign(own.begin(), own.end());
+      window_.push_back(unit_pool_[next]);
+      window = window_;
+    }
     const auto first_step = static_cast<std::uint32_t>(steps_.size());
     const std::size_t variants_before = variants_.size();
     const std::size_t symbols_before = symbols_.size();
@@ -480,7 +488,7 @@ class SharedPathLattice {
       symbols_.resize(symbols_before);
     };
     // Only `next` can fail here; its own paths are then skipped.
-    if (!for_each_romaji_step(window_, StepSink{*this})) {
+    if (!for_each_romaji_step(window, StepSink{*this})) {
       drop_steps();
       return true;
     }
