@@ -1,5 +1,6 @@
 // The Japanese reading fronts with the whole UniDic (bundles/ja-unidic):
-// unidic_or_direct_lattice and unidic_or_direct_romaji_lattice per text for
+// unidic_or_direct_lattice and unidic_or_direct_romaji_lattice (reduced, and
+// as built for the similarity of one pair) per text for
 // names (2 to 6 kanji of one dictionary word), two-word names, the same
 // words typed as kana and as romaji, and sentences; and the span reader of
 // the best-span search over every span of a sentence. Each iteration reads
@@ -135,6 +136,15 @@ void BM_JaFrontReadingSet(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_JaFrontReadingSet)->Apply(TextKinds);
+
+// The reading set as the similarity of one pair reads it: the same strings
+// on the nodes they were built on, not reduced.
+void BM_JaFrontBuiltReadingSet(benchmark::State& state) {
+  each_text(state, list_of(state), [](const std::string& text, const ja::UnidicReadingIndex& index) {
+    return ja::unidic_or_direct_romaji_lattice(text, index, kDefaults, ja::SpanLatticeForm::Built);
+  });
+}
+BENCHMARK(BM_JaFrontBuiltReadingSet)->Apply(TextKinds);
 
 void SentenceArgs(benchmark::internal::Benchmark* b) {
   b->DenseRange(0, static_cast<std::int64_t>(kSentences.size()) - 1)->Unit(benchmark::kMicrosecond);
