@@ -1,6 +1,7 @@
 #include "ja/query.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -626,6 +627,37 @@ std::expected<ReadingLattice, JaLatticeError> unidic_or_direct_romaji_lattice(st
       no_shared_grouping);
 }
 
+namespace {
+
+// At most how many variants a step led by `unit` has, and how many bytes its
+// longest variant has; none for a kana without a row. A step holds at most
+// eight variants (detail::StepVariants): the small tsu's own and the first
+// characters of the unit after it, or an ASCII consonant letter joined with
+// a small ya, yu or yo (at most eight bytes each); the long-vowel mark has at
+// most three one-letter alternatives.
+struct StepBound {
+  std::uint64_t variants = 1;
+  std::uint64_t bytes = 0;
+};
+
+std::optional<StepBound> step_bound(const Unit& unit) {
+  if (unit.is_kana("ー")) return StepBound{3, 1};
+  if (unit.kind == Unit::Kind::Ascii) {
+    const char c = unit.text[0];
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return StepBound{8, 8};
+    return StepBound{1, 1};
+  }
+  if (unit.kind == Unit::Kind::Punctuation) return StepBound{1, unit.text.size()};
+  const auto row = detail::unit_variant_views(unit);
+  if (!row) return std::nullopt;
+  StepBound bound{row->size(), 0};
+  for (const std::string_view v : *row) bound.bytes = std::max<std::uint64_t>(bound.bytes, v.size());
+  if (unit.is_kana("っ")) bound = StepBound{8, std::max<std::uint64_t>(bound.bytes, 4)};
+  return bound;
+}
+
+}  // namespace
+
 SpanRomajiReader::SpanRomajiReader(const UnidicReadingIndex& index, std::string_view text,
                                    const DictionaryOptions& options, std::uint64_t span_limit, SpanLatticeForm form)
     : index_(index),
@@ -657,6 +689,89 @@ std::expected<ReadingLattice, JaLatticeError> SpanRomajiReader::read(std::size_t
       },
       // paths_of has just made the search of the same kind.
       [&](bool include_direct) { return searches_[include_direct ? 1 : 0]->grouping.get(); });
+}
+
+}  // namespace orvel::ja
+
+namespace orvel::ja {
+
+void SpanRomajiReader::find_failure_bounds() {
+  const std::size_t n = boundaries_.size() - 1;
+  FailureBounds& f = failure_bounds_.emplace();
+  f.log2_strings.assign(n + 1, 0.0);
+  f.symbols.assign(n + 1, 0);
+  f.bytes.assign(n + 1, 0);
+  f.unbounded.assign(n + 1, 0);
+  std::vector<Unit> units;
+  for (std::size_t a = 0; a < n; ++a) {
+    poll_interrupt();
+    const std::string_view rest = text_.substr(boundaries_[a]);
+    const std::string_view one = rest.substr(0, boundaries_[a + 1] - boundaries_[a]);
+    double log2_strings = 0.0;
+    std::uint64_t symbols = 0;
+    std::uint64_t bytes = one.size();
+    // A span with an ASCII letter or digit also looks its whole self up.
+    bool unbounded = one.size() == 1 && is_ascii_alphanumeric(one[0]);
+    // The bounds of units that a segment starting here begins with; a text
+    // with an unsupported character is not read at all.
+    const auto take = [&](std::span<const Unit> read) {
+      double l = 0.0;
+      std::uint64_t s = 0;
+      for (const Unit& unit : read) {
+        const std::optional<StepBound> bound = step_bound(unit);
+        if (!bound) {
+          unbounded = true;
+          return;
+        }
+        l += std::log2(static_cast<double>(bound->variants));
+        s += bound->bytes;
+      }
+      log2_strings = std::max(log2_strings, l);
+      symbols = std::max(symbols, s);
+    };
+    // As typed, the unit starting here: this character or a digraph.
+    units.clear();
+    if (append_segments(one, RomajiSegmentMode::Direct, units)) take(units);
+    if (a + 1 < n) {
+      units.clear();
+      const std::string_view two = rest.substr(0, boundaries_[a + 2] - boundaries_[a]);
+      if (append_segments(two, RomajiSegmentMode::Direct, units) && units.size() == 1) take(units);
+    }
+    // The indexed words starting here, with every reading.
+    const std::size_t longest = static_cast<std::size_t>(std::min<std::uint64_t>(options_.max_span_chars, n - a));
+    for (std::size_t length = 1; length <= longest && !unbounded; ++length) {
+      auto found = index_.try_readings(rest.substr(0, boundaries_[a + length] - boundaries_[a]));
+      if (!found) {
+        unbounded = true;
+        break;
+      }
+      if (!*found) continue;
+      for (const std::string& reading : **found) {
+        bytes = std::max<std::uint64_t>(bytes, reading.size());
+        units.clear();
+        if (append_segments(reading, RomajiSegmentMode::Reading, units)) take(units);
+      }
+    }
+    f.log2_strings[a + 1] = f.log2_strings[a] + log2_strings;
+    f.symbols[a + 1] = f.symbols[a] + symbols;
+    f.bytes[a + 1] = f.bytes[a] + bytes;
+    f.unbounded[a + 1] = f.unbounded[a] + (unbounded ? 1 : 0);
+  }
+}
+
+bool SpanRomajiReader::reading_cannot_fail(std::size_t start, std::size_t end) {
+  if (!failure_bounds_) find_failure_bounds();
+  const FailureBounds& f = *failure_bounds_;
+  if (f.unbounded[end] != f.unbounded[start]) return false;
+  // The sums of logarithms are rounded: a margin keeps the test on the safe side.
+  constexpr double kMargin = 1e-6;
+  const double log2_strings = f.log2_strings[end] - f.log2_strings[start];
+  const std::uint64_t symbols = std::max<std::uint64_t>(1, f.symbols[end] - f.symbols[start]);
+  const std::uint64_t bytes = f.bytes[end] - f.bytes[start];
+  return bytes <= kQueryRomajiLimits.max_input_chars &&
+         log2_strings + kMargin <= std::log2(static_cast<double>(kQueryRomajiLimits.max_paths)) &&
+         log2_strings + std::log2(static_cast<double>(symbols)) + kMargin <=
+             std::log2(static_cast<double>(kQueryRomajiLimits.max_symbols));
 }
 
 }  // namespace orvel::ja

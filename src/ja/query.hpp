@@ -137,7 +137,29 @@ class SpanRomajiReader {
 
   std::expected<ReadingLattice, JaLatticeError> read(std::size_t start, std::size_t end);
 
+  // True when read(start, end) cannot fail but with UnsupportedCharacter,
+  // which is known without reading the span: it holds no ASCII letter or
+  // digit, no kana without a row, and no way of reading it (as typed, or
+  // cut into indexed words, any of their readings, and stretches read as
+  // typed) can pass the romaji limits of one path (1,024 reading
+  // characters, 65,536 strings, 1,048,576 symbols). Each character bounds
+  // what a segment starting at it adds, so a span's bounds are sums over
+  // its characters, found once for the text. False where that cannot be
+  // shown; the index's lookups do not fail once it is loaded, and the
+  // options were checked when the query was read.
+  bool reading_cannot_fail(std::size_t start, std::size_t end);
+
  private:
+  // What the segments starting at one character add at most, summed over
+  // the characters before each place (one more entry than characters).
+  struct FailureBounds {
+    std::vector<double> log2_strings;
+    std::vector<std::uint64_t> symbols;
+    std::vector<std::uint64_t> bytes;
+    std::vector<std::uint32_t> unbounded;
+  };
+  void find_failure_bounds();
+
   struct Search {
     SuffixSegmenter segmenter;
     // The grouping of the paths of the spans read through this search.
@@ -152,6 +174,7 @@ class SpanRomajiReader {
   std::uint64_t span_limit_;
   SpanLatticeForm form_;
   std::vector<std::size_t> boundaries_;
+  std::optional<FailureBounds> failure_bounds_;
   // Without and with direct stretches.
   std::optional<Search> searches_[2];
 };

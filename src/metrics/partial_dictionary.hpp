@@ -227,7 +227,9 @@ inline constexpr std::uint64_t kPendingSpanArcs = std::uint64_t{1} << 16;
 // (reading_fails_alike) no error can come up in a later group but for that
 // group's own scoring errors: then groups are scored as soon as they are
 // read, and while no error has come up the spans that pass_over names are
-// not read at all.
+// not read at all. A reader may also tell of one span that its reading can
+// only succeed or be skipped (reading_cannot_fail(start, end)): while no
+// error has come up, such a span that pass_over names is not read either.
 template <class Reader, class ScoreGroup, class PassOver>
 std::expected<void, DictionaryAlignmentError<SpanReadingError<Reader>>> walk_spans_by_end(
     std::string_view query, std::string_view text, std::uint64_t span_limit, Reader& reader,
@@ -289,6 +291,10 @@ std::expected<void, DictionaryAlignmentError<SpanReadingError<Reader>>> walk_spa
           const SpanPass pass = pass_over(start, end);
           if (pass == SpanPass::Wider) break;
           if (pass == SpanPass::Over) continue;
+        } else if constexpr (requires { reader.reading_cannot_fail(start, end); }) {
+          if (!first_error && pass_over(start, end) != SpanPass::Read && reader.reading_cannot_fail(start, end)) {
+            continue;
+          }
         }
       }
       read_into_group(group, start, end);

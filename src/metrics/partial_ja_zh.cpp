@@ -22,6 +22,11 @@ class JaSpanReader {
 
   auto operator()(const TextSpan& span) { return optional_ja_paths(reader_.read(span.start, span.end)); }
 
+  // Whether the span's reading can only succeed or be skipped.
+  bool reading_cannot_fail(std::uint64_t start, std::uint64_t end) {
+    return reader_.reading_cannot_fail(static_cast<std::size_t>(start), static_cast<std::size_t>(end));
+  }
+
   // Read alone, a span gives the reduced form of what the reader gave.
   ReadingLattice exact_reading(const TextSpan& span) const {
     auto alone = ja::unidic_or_direct_romaji_lattice(span.slice, index_, options_);

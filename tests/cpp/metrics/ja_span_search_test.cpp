@@ -73,8 +73,13 @@ bool replaces(Score score, std::uint64_t start, std::uint64_t end, const SpanAli
 // their plain counterparts.
 class Case {
  public:
-  Case(const ja::UnidicReadingIndex& index, std::string query, std::string text, DictionaryOptions options)
-      : index_(index), query_(std::move(query)), text_(std::move(text)), options_(options) {}
+  Case(const ja::UnidicReadingIndex& index, std::string query, std::string text, DictionaryOptions options,
+       std::uint64_t max_span_chars = 0)
+      : index_(index),
+        query_(std::move(query)),
+        text_(std::move(text)),
+        options_(options),
+        max_span_chars_(max_span_chars) {}
 
   // False when the query itself cannot be read (such a call fails before
   // any span is read).
@@ -82,7 +87,7 @@ class Case {
     auto readings = ja::unidic_or_direct_romaji_lattice(query_, index_, options_);
     if (!readings) return false;
     query_readings_.emplace(std::move(*readings));
-    width_ = effective_partial_span_limit(query_, 0, *query_readings_);
+    width_ = effective_partial_span_limit(query_, max_span_chars_, *query_readings_);
     return true;
   }
 
@@ -137,7 +142,8 @@ class Case {
   }
 
   std::string label() const {
-    std::string label = "query \"" + query_ + "\" in \"" + text_ + "\" (max_paths " + std::to_string(options_.max_paths);
+    std::string label = "query \"" + query_ + "\" in \"" + text_ + "\" (span " + std::to_string(width_) +
+                        ", max_paths " + std::to_string(options_.max_paths);
     if (options_.max_readings_per_segment) label += ", max_readings " + std::to_string(*options_.max_readings_per_segment);
     if (options_.longest_only) label += ", longest only";
     return label + ")";
@@ -164,6 +170,7 @@ class Case {
   std::string query_;
   std::string text_;
   DictionaryOptions options_;
+  std::uint64_t max_span_chars_;
   std::optional<ReadingLattice> query_readings_;
   std::uint64_t width_ = 0;
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::expected<ReadingLattice, ja::JaLatticeError>> alone_;
@@ -218,6 +225,108 @@ TEST(JapaneseSpanSearch, SpelledOutCasesAgreeWithEverySpanReadAlone) {
     Case c(*index, spelled.query, spelled.text, spelled.options);
     ASSERT_TRUE(c.read_query()) << c.label();
     expect_plain_outcomes(c);
+  }
+}
+
+std::string repeated(const std::string& text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// Kana of two romanisations each: a span of seventeen of them or more passes
+// the romaji limits of one path, and its reading fails.
+const std::string kDoublyRead = "しじちぢつづふを";
+
+// Texts whose exact match comes early, leaving the later spans unable to
+// become the best: those that cannot fail need not be read, but a later
+// span that fails still ends the search with its error. Also ties between
+// equal matches, and queries whose readings are much longer or shorter than
+// most spans'.
+TEST(JapaneseSpanSearch, SpansLeftUnreadKeepTheBestAndTheErrors) {
+  const ja::UnidicReadingIndex* index = whole_unidic();
+  if (index == nullptr) GTEST_SKIP() << "bundles/ja-unidic is not in this checkout";
+  DictionaryOptions few_paths;
+  few_paths.max_paths = 3;
+  const std::string sentence = "今日は東京で友達と映画を見に行きました。";
+  const struct {
+    std::string query;
+    std::string text;
+    DictionaryOptions options;
+    std::uint64_t max_span_chars;
+  } cases[] = {
+      {"とうきょう", repeated(sentence, 6), {}, 0},
+      {"とうきょう", repeated(sentence, 3), few_paths, 0},
+      {"えいが", repeated(sentence, 4), {}, 12},
+      {"し", "し東京で" + repeated(kDoublyRead, 3), {}, 30},
+      {"し", "しあいうえお" + repeated(kDoublyRead, 3) + "東京", {}, 20},
+      {"とうきょう", "東京で" + repeated(kDoublyRead, 3), {}, 24},
+      {"とうきょう", "東京で" + repeated(kDoublyRead, 3), {}, 10},
+      {"ふ", repeated("ふふ" + kDoublyRead, 2), {}, 18},
+      {"とうきょう", "東京とトウキョウととうきょう", {}, 0},
+      {"kyou", "今日も京都も今日", {}, 0},
+      {"え", repeated(sentence, 2), {}, 0},
+      {"きょうはとうきょうでともだちとえいがをみにいきました", repeated(sentence, 2), {}, 0},
+      {"とうきょう", "東京abc東京", {}, 0},
+      {"とうきょう", "トウキョウ" + repeated("ー", 20) + "っゃ", {}, 30},
+  };
+  for (const auto& spelled : cases) {
+    Case c(*index, spelled.query, spelled.text, spelled.options, spelled.max_span_chars);
+    ASSERT_TRUE(c.read_query()) << c.label();
+    expect_plain_outcomes(c);
+  }
+}
+
+// What reading_cannot_fail says of a span holds for that span read alone:
+// its reading succeeds or meets an unsupported character. It says so of
+// most spans of ordinary sentences; the texts of doubly read kana have spans
+// that fail on the limits, and lone small kana, long-vowel marks and
+// fullwidth forms fail in other ways under some options.
+TEST(JapaneseSpanSearch, SpansThatCannotFailDoNotFail) {
+  const ja::UnidicReadingIndex* index = whole_unidic();
+  if (index == nullptr) GTEST_SKIP() << "bundles/ja-unidic is not in this checkout";
+  const struct {
+    std::string text;
+    bool some_fail;
+    bool ordinary;
+  } texts[] = {
+      {"今日は東京で友達と映画を見に行きました。", false, true},
+      {"週末は家族と一緒に近くの公園へ散歩に行きますが、雨の日は家で映画を見ます。", false, true},
+      {repeated(kDoublyRead, 4), true, false},
+      {"東京で" + repeated(kDoublyRead, 2) + "ふふふ", true, false},
+      {"チョコレートーーーっっゃゅょ", false, false},
+      {"学校😀へ行っちゃった　ＡＢＣ東京", false, false},
+      {"konnichiwa日日日日", false, false},
+  };
+  const std::uint64_t width = 24;
+  for (int set = -1; set < 4; ++set) {
+    const DictionaryOptions options = set < 0 ? DictionaryOptions{} : test_support::option_set(set);
+    for (const auto& [text, some_fail, ordinary] : texts) {
+      ja::SpanRomajiReader reader(*index, text, options, width, ja::SpanLatticeForm::Built);
+      const std::vector<std::size_t> b = text::char_boundaries(text);
+      const std::size_t chars = b.size() - 1;
+      std::size_t cannot_fail = 0;
+      std::size_t failed = 0;
+      std::size_t spans = 0;
+      for (std::size_t start = 0; start < chars; ++start) {
+        for (std::size_t end = start + 1; end <= chars && end - start <= width; ++end) {
+          ++spans;
+          const auto alone = ja::unidic_or_direct_romaji_lattice(text.substr(b[start], b[end] - b[start]), *index, options);
+          const bool fails = !alone && alone.error().kind != ja::JaLatticeError::Kind::UnsupportedCharacter;
+          failed += fails ? 1 : 0;
+          if (!reader.reading_cannot_fail(start, end)) continue;
+          ++cannot_fail;
+          EXPECT_FALSE(fails) << "\"" << text << "\" chars " << start << ".." << end << " option set " << set << ": "
+                              << alone.error().message();
+        }
+      }
+      if (some_fail) {
+        EXPECT_GT(failed, 0u) << text << " option set " << set;
+      }
+      if (ordinary) {
+        EXPECT_GT(cannot_fail * 2, spans) << text << " option set " << set;
+      }
+    }
   }
 }
 
