@@ -629,30 +629,38 @@ std::expected<ReadingLattice, JaLatticeError> unidic_or_direct_romaji_lattice(st
 
 namespace {
 
-// At most how many variants a step led by `unit` has, and how many bytes its
-// longest variant has; none for a kana without a row. A step holds at most
-// eight variants (detail::StepVariants): the small tsu's own and the first
+// At most how many variants a step led by `unit` has, how many bytes its
+// longest variant has, and at least how many symbols the unit adds to a
+// string; none for a kana without a row. A step holds at most eight
+// variants (detail::StepVariants): the small tsu's own and the first
 // characters of the unit after it, or an ASCII consonant letter joined with
-// a small ya, yu or yo (at most eight bytes each); the long-vowel mark has at
-// most three one-letter alternatives.
+// a small ya, yu or yo (at most eight bytes each; the small kana then adds
+// nothing of its own); the long-vowel mark has at most three one-letter
+// alternatives.
 struct StepBound {
   std::uint64_t variants = 1;
   std::uint64_t bytes = 0;
+  std::uint64_t least = 0;
 };
 
 std::optional<StepBound> step_bound(const Unit& unit) {
-  if (unit.is_kana("ー")) return StepBound{3, 1};
+  if (unit.is_kana("ー")) return StepBound{3, 1, 1};
   if (unit.kind == Unit::Kind::Ascii) {
     const char c = unit.text[0];
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return StepBound{8, 8};
-    return StepBound{1, 1};
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return StepBound{8, 8, 1};
+    return StepBound{1, 1, 1};
   }
-  if (unit.kind == Unit::Kind::Punctuation) return StepBound{1, unit.text.size()};
+  if (unit.kind == Unit::Kind::Punctuation) return StepBound{1, unit.text.size(), 1};
   const auto row = detail::unit_variant_views(unit);
   if (!row) return std::nullopt;
-  StepBound bound{row->size(), 0};
-  for (const std::string_view v : *row) bound.bytes = std::max<std::uint64_t>(bound.bytes, v.size());
-  if (unit.is_kana("っ")) bound = StepBound{8, std::max<std::uint64_t>(bound.bytes, 4)};
+  StepBound bound{row->size(), 0, UINT64_MAX};
+  for (const std::string_view v : *row) {
+    bound.bytes = std::max<std::uint64_t>(bound.bytes, v.size());
+    bound.least = std::min<std::uint64_t>(bound.least, text::count_scalars(v));
+  }
+  if (row->empty()) bound.least = 0;
+  if (unit.is_kana("っ")) bound = StepBound{8, std::max<std::uint64_t>(bound.bytes, 4), std::min<std::uint64_t>(bound.least, 1)};
+  if (unit.is_kana("ゃ") || unit.is_kana("ゅ") || unit.is_kana("ょ")) bound.least = 0;
   return bound;
 }
 
@@ -695,47 +703,49 @@ std::expected<ReadingLattice, JaLatticeError> SpanRomajiReader::read(std::size_t
 
 namespace orvel::ja {
 
-void SpanRomajiReader::find_failure_bounds() {
+void SpanRomajiReader::find_pieces() {
   const std::size_t n = boundaries_.size() - 1;
-  FailureBounds& f = failure_bounds_.emplace();
-  f.log2_strings.assign(n + 1, 0.0);
-  f.symbols.assign(n + 1, 0);
-  f.bytes.assign(n + 1, 0);
+  Pieces& f = pieces_.emplace();
+  f.typed.assign(n, std::nullopt);
+  f.first_word.assign(n + 1, 0);
   f.unbounded.assign(n + 1, 0);
   std::vector<Unit> units;
   for (std::size_t a = 0; a < n; ++a) {
     poll_interrupt();
     const std::string_view rest = text_.substr(boundaries_[a]);
     const std::string_view one = rest.substr(0, boundaries_[a + 1] - boundaries_[a]);
-    double log2_strings = 0.0;
-    std::uint64_t symbols = 0;
-    std::uint64_t bytes = one.size();
     // A span with an ASCII letter or digit also looks its whole self up.
     bool unbounded = one.size() == 1 && is_ascii_alphanumeric(one[0]);
-    // The bounds of units that a segment starting here begins with; a text
-    // with an unsupported character is not read at all.
-    const auto take = [&](std::span<const Unit> read) {
-      double l = 0.0;
-      std::uint64_t s = 0;
+    // Widens `piece` by the units of one way of reading it; a text with an
+    // unsupported character is not read at all.
+    const auto take = [&](std::span<const Unit> read, Piece& piece) {
+      Piece way;
       for (const Unit& unit : read) {
         const std::optional<StepBound> bound = step_bound(unit);
         if (!bound) {
           unbounded = true;
           return;
         }
-        l += std::log2(static_cast<double>(bound->variants));
-        s += bound->bytes;
+        way.log2_strings += std::log2(static_cast<double>(bound->variants));
+        way.most += bound->bytes;
+        way.least += bound->least;
       }
-      log2_strings = std::max(log2_strings, l);
-      symbols = std::max(symbols, s);
+      piece.least = std::min(piece.least, way.least);
+      piece.most = std::max(piece.most, way.most);
+      piece.log2_strings = std::max(piece.log2_strings, way.log2_strings);
     };
-    // As typed, the unit starting here: this character or a digraph.
+    // As typed, the unit starting here: this character or a digraph (whose
+    // second character, a small ya, yu or yo, adds at least nothing).
     units.clear();
-    if (append_segments(one, RomajiSegmentMode::Direct, units)) take(units);
-    if (a + 1 < n) {
-      units.clear();
-      const std::string_view two = rest.substr(0, boundaries_[a + 2] - boundaries_[a]);
-      if (append_segments(two, RomajiSegmentMode::Direct, units) && units.size() == 1) take(units);
+    if (append_segments(one, RomajiSegmentMode::Direct, units)) {
+      Piece typed{1, kNoCut, 0, 0.0, one.size()};
+      take(units, typed);
+      if (a + 1 < n) {
+        units.clear();
+        const std::string_view two = rest.substr(0, boundaries_[a + 2] - boundaries_[a]);
+        if (append_segments(two, RomajiSegmentMode::Direct, units) && units.size() == 1) take(units, typed);
+      }
+      if (typed.least != kNoCut) f.typed[a] = typed;
     }
     // The indexed words starting here, with every reading.
     const std::size_t longest = static_cast<std::size_t>(std::min<std::uint64_t>(options_.max_span_chars, n - a));
@@ -746,31 +756,67 @@ void SpanRomajiReader::find_failure_bounds() {
         break;
       }
       if (!*found) continue;
+      Piece word{length, kNoCut, 0, 0.0, 0};
       for (const std::string& reading : **found) {
-        bytes = std::max<std::uint64_t>(bytes, reading.size());
         units.clear();
-        if (append_segments(reading, RomajiSegmentMode::Reading, units)) take(units);
+        if (!append_segments(reading, RomajiSegmentMode::Reading, units)) continue;
+        word.bytes = std::max<std::uint64_t>(word.bytes, reading.size());
+        take(units, word);
       }
+      if (word.least != kNoCut) f.words.push_back(word);
     }
-    f.log2_strings[a + 1] = f.log2_strings[a] + log2_strings;
-    f.symbols[a + 1] = f.symbols[a] + symbols;
-    f.bytes[a + 1] = f.bytes[a] + bytes;
+    f.first_word[a + 1] = f.words.size();
     f.unbounded[a + 1] = f.unbounded[a] + (unbounded ? 1 : 0);
   }
 }
 
+bool SpanRomajiReader::cut_bounds(std::size_t start, std::size_t end) {
+  if (!pieces_) find_pieces();
+  const Pieces& f = *pieces_;
+  if (cuts_end_ != end || start < cuts_lowest_) {
+    // Backwards from the end, each place's cuts are a piece from it and a
+    // cut of what follows the piece.
+    const std::size_t widest = span_limit_ >= end ? 0 : static_cast<std::size_t>(end - span_limit_);
+    const std::size_t lowest = std::min(widest, start);
+    cuts_.assign(end - lowest + 1, Piece{0, kNoCut, 0, 0.0, 0});
+    cuts_[end - lowest].least = 0;
+    for (std::size_t a = end; a-- > lowest;) {
+      Piece& here = cuts_[a - lowest];
+      const auto join = [&](const Piece& piece) {
+        if (a + piece.chars > end) return;
+        const Piece& after = cuts_[a + piece.chars - lowest];
+        if (after.least == kNoCut) return;
+        here.least = std::min(here.least, piece.least + after.least);
+        here.most = std::max(here.most, piece.most + after.most);
+        here.log2_strings = std::max(here.log2_strings, piece.log2_strings + after.log2_strings);
+        here.bytes = std::max(here.bytes, piece.bytes + after.bytes);
+      };
+      if (f.typed[a]) join(*f.typed[a]);
+      for (std::size_t k = f.first_word[a]; k < f.first_word[a + 1]; ++k) join(f.words[k]);
+    }
+    cuts_end_ = end;
+    cuts_lowest_ = lowest;
+  }
+  return cuts_[start - cuts_lowest_].least != kNoCut;
+}
+
+std::optional<StringLengths> SpanRomajiReader::span_lengths(std::size_t start, std::size_t end) {
+  if (!cut_bounds(start, end)) return std::nullopt;
+  const Piece& cuts = cuts_[start - cuts_lowest_];
+  if (cuts.least == 0) return std::nullopt;
+  return StringLengths{cuts.least, cuts.most};
+}
+
 bool SpanRomajiReader::reading_cannot_fail(std::size_t start, std::size_t end) {
-  if (!failure_bounds_) find_failure_bounds();
-  const FailureBounds& f = *failure_bounds_;
-  if (f.unbounded[end] != f.unbounded[start]) return false;
+  if (!cut_bounds(start, end)) return false;
+  if (pieces_->unbounded[end] != pieces_->unbounded[start]) return false;
+  const Piece& cuts = cuts_[start - cuts_lowest_];
   // The sums of logarithms are rounded: a margin keeps the test on the safe side.
   constexpr double kMargin = 1e-6;
-  const double log2_strings = f.log2_strings[end] - f.log2_strings[start];
-  const std::uint64_t symbols = std::max<std::uint64_t>(1, f.symbols[end] - f.symbols[start]);
-  const std::uint64_t bytes = f.bytes[end] - f.bytes[start];
-  return bytes <= kQueryRomajiLimits.max_input_chars &&
-         log2_strings + kMargin <= std::log2(static_cast<double>(kQueryRomajiLimits.max_paths)) &&
-         log2_strings + std::log2(static_cast<double>(symbols)) + kMargin <=
+  const double symbols = static_cast<double>(std::max<std::uint64_t>(1, cuts.most));
+  return cuts.bytes <= kQueryRomajiLimits.max_input_chars &&
+         cuts.log2_strings + kMargin <= std::log2(static_cast<double>(kQueryRomajiLimits.max_paths)) &&
+         cuts.log2_strings + std::log2(symbols) + kMargin <=
              std::log2(static_cast<double>(kQueryRomajiLimits.max_symbols));
 }
 

@@ -137,28 +137,53 @@ class SpanRomajiReader {
 
   std::expected<ReadingLattice, JaLatticeError> read(std::size_t start, std::size_t end);
 
-  // True when read(start, end) cannot fail but with UnsupportedCharacter,
-  // which is known without reading the span: it holds no ASCII letter or
-  // digit, no kana without a row, and no way of reading it (as typed, or
-  // cut into indexed words, any of their readings, and stretches read as
-  // typed) can pass the romaji limits of one path (1,024 reading
-  // characters, 65,536 strings, 1,048,576 symbols). Each character bounds
-  // what a segment starting at it adds, so a span's bounds are sums over
-  // its characters, found once for the text. False where that cannot be
-  // shown; the index's lookups do not fail once it is loaded, and the
-  // options were checked when the query was read.
+  // Spans can be judged without being read, from their cuts: the ways of
+  // cutting a span into indexed words (of at most max_span_chars chars,
+  // with any reading) and characters read as typed (alone, or as a digraph
+  // with the next). Every way the span is read (as typed, its dictionary
+  // paths with or without stretches read as typed) is one of them, and
+  // what a cut's pieces give bounds what that way gives. The pieces are
+  // looked up once for the text; the spans of one end, of at most
+  // `span_limit` chars, share one pass over their cuts.
+
+  // True when read(start, end) cannot fail but with UnsupportedCharacter:
+  // the span holds no ASCII letter or digit (whose whole span is looked up
+  // too) nor a kana without a row, and no cut can pass the romaji limits of
+  // one path (1,024 reading characters, 65,536 strings, 1,048,576 symbols).
+  // False where that cannot be shown, and for a span no cut covers. The
+  // index's lookups do not fail once it is loaded, and the options were
+  // checked when the query was read.
   bool reading_cannot_fail(std::size_t start, std::size_t end);
 
+  // At most the length of the shortest and at least that of the longest
+  // string of read(start, end), known without reading the span. None where
+  // no cut covers the span, or where the shortest string may be empty.
+  std::optional<StringLengths> span_lengths(std::size_t start, std::size_t end);
+
  private:
-  // What the segments starting at one character add at most, summed over
-  // the characters before each place (one more entry than characters).
-  struct FailureBounds {
-    std::vector<double> log2_strings;
-    std::vector<std::uint64_t> symbols;
-    std::vector<std::uint64_t> bytes;
+  // What a piece of a cut gives at most (at least, for `least`): symbols of
+  // its shortest and longest string, log2 of its strings, reading bytes.
+  struct Piece {
+    std::uint64_t chars = 1;
+    std::uint64_t least = 0;
+    std::uint64_t most = 0;
+    double log2_strings = 0.0;
+    std::uint64_t bytes = 0;
+  };
+  // The pieces of the text: per character the piece read as typed (none
+  // when it cannot be) and the words starting there (from first_word[i] to
+  // first_word[i + 1]); `unbounded` counts the characters before each place
+  // that no bound holds for.
+  struct Pieces {
+    std::vector<std::optional<Piece>> typed;
+    std::vector<std::size_t> first_word;
+    std::vector<Piece> words;
     std::vector<std::uint32_t> unbounded;
   };
-  void find_failure_bounds();
+  void find_pieces();
+  // The bounds over the cuts of text[start..end), for every start of the
+  // spans ending at `end` (see cuts_); false when no cut covers the span.
+  bool cut_bounds(std::size_t start, std::size_t end);
 
   struct Search {
     SuffixSegmenter segmenter;
@@ -174,7 +199,14 @@ class SpanRomajiReader {
   std::uint64_t span_limit_;
   SpanLatticeForm form_;
   std::vector<std::size_t> boundaries_;
-  std::optional<FailureBounds> failure_bounds_;
+  std::optional<Pieces> pieces_;
+  // Over the cuts of text[p..cuts_end_) for each p from cuts_lowest_ on:
+  // the fewest and most symbols, the most strings and bytes (least
+  // kNoCut where no cut covers it).
+  static constexpr std::uint64_t kNoCut = UINT64_MAX;
+  std::size_t cuts_end_ = SIZE_MAX;
+  std::size_t cuts_lowest_ = 0;
+  std::vector<Piece> cuts_;
   // Without and with direct stretches.
   std::optional<Search> searches_[2];
 };

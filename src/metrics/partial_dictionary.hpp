@@ -35,7 +35,10 @@
 // bound the spans of an end without reading them (detail::bounds_similarity,
 // detail::bounds_distance): both searches then leave unread the spans that
 // those bounds keep from becoming the best (and, in the distance search,
-// whose lattices cannot fail the cell check).
+// whose lattices cannot fail the cell check). A reader may also tell bounds
+// of a span's string lengths without reading it (span_lengths(start, end),
+// a StringLengths or none): the ratio search then names the spans whose
+// lengths alone keep them from becoming the best to walk_spans_by_end.
 #include <concepts>
 #include <cstdint>
 #include <deque>
@@ -368,6 +371,8 @@ dictionary_partial_ratio_alignment(std::string_view query, std::string_view text
   // cannot become it, nor can a wider one of its end, and once a best is
   // kept the cutoff's range has been accepted, so their scoring cannot fail
   // either.
+  const std::optional<StringLengths> query_lengths =
+      query_readings.contains_empty() ? std::nullopt : string_lengths(query_readings.lattice);
   const auto pass_over = [&](std::uint64_t start, std::uint64_t end) {
     if (!best.may_take(1.0, start, end)) return detail::SpanPass::Wider;
     // A reader that bounds the similarity of a span (see
@@ -381,7 +386,17 @@ dictionary_partial_ratio_alignment(std::string_view query, std::string_view text
         if (bound < floor || !best.may_take(bound, start, end)) return detail::SpanPass::Over;
       }
     }
-    return end - start <= narrow_read ? detail::SpanPass::Over : detail::SpanPass::Read;
+    if (end - start <= narrow_read) return detail::SpanPass::Over;
+    // As the scoring's selection does with the lengths of its readings.
+    if constexpr (requires { read_span.span_lengths(start, end); }) {
+      if (query_lengths) {
+        if (const std::optional<StringLengths> lengths = read_span.span_lengths(start, end)) {
+          const double bound = similarity_bound(*lengths, *query_lengths);
+          if (!best.may_take(bound, start, end) || (cutoff_applies && bound < *cutoff)) return detail::SpanPass::Over;
+        }
+      }
+    }
+    return detail::SpanPass::Read;
   };
   const auto score_group = [&](const detail::SpanGroup& group, auto fail, bool errors_only) {
     // A span whose lengths alone keep it from beating the best so far,

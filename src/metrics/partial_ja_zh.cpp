@@ -27,6 +27,11 @@ class JaSpanReader {
     return reader_.reading_cannot_fail(static_cast<std::size_t>(start), static_cast<std::size_t>(end));
   }
 
+  // Bounds of the lengths of the span's strings, found without reading it.
+  std::optional<StringLengths> span_lengths(std::uint64_t start, std::uint64_t end) {
+    return reader_.span_lengths(static_cast<std::size_t>(start), static_cast<std::size_t>(end));
+  }
+
   // Read alone, a span gives the reduced form of what the reader gave.
   ReadingLattice exact_reading(const TextSpan& span) const {
     auto alone = ja::unidic_or_direct_romaji_lattice(span.slice, index_, options_);

@@ -278,8 +278,9 @@ TEST(JapaneseSpanSearch, SpansLeftUnreadKeepTheBestAndTheErrors) {
 }
 
 // What reading_cannot_fail says of a span holds for that span read alone:
-// its reading succeeds or meets an unsupported character. It says so of
-// most spans of ordinary sentences; the texts of doubly read kana have spans
+// its reading succeeds or meets an unsupported character; the lengths
+// span_lengths gives hold the shortest and longest string read. Both are
+// known for most spans (most readable spans) of ordinary sentences; the texts of doubly read kana have spans
 // that fail on the limits, and lone small kana, long-vowel marks and
 // fullwidth forms fail in other ways under some options.
 TEST(JapaneseSpanSearch, SpansThatCannotFailDoNotFail) {
@@ -306,6 +307,8 @@ TEST(JapaneseSpanSearch, SpansThatCannotFailDoNotFail) {
       const std::vector<std::size_t> b = text::char_boundaries(text);
       const std::size_t chars = b.size() - 1;
       std::size_t cannot_fail = 0;
+      std::size_t with_lengths = 0;
+      std::size_t readable = 0;
       std::size_t failed = 0;
       std::size_t spans = 0;
       for (std::size_t start = 0; start < chars; ++start) {
@@ -314,6 +317,17 @@ TEST(JapaneseSpanSearch, SpansThatCannotFailDoNotFail) {
           const auto alone = ja::unidic_or_direct_romaji_lattice(text.substr(b[start], b[end] - b[start]), *index, options);
           const bool fails = !alone && alone.error().kind != ja::JaLatticeError::Kind::UnsupportedCharacter;
           failed += fails ? 1 : 0;
+          readable += alone ? 1 : 0;
+          if (const std::optional<StringLengths> bounds = reader.span_lengths(start, end); bounds && alone) {
+            ++with_lengths;
+            const std::optional<StringLengths> lengths = string_lengths(alone->lattice);
+            ASSERT_TRUE(lengths.has_value());
+            EXPECT_TRUE(bounds->shortest <= lengths->shortest && lengths->longest <= bounds->longest &&
+                        !alone->contains_empty())
+                << "\"" << text << "\" chars " << start << ".." << end << " option set " << set << ": "
+                << bounds->shortest << ".." << bounds->longest << " for " << lengths->shortest << ".."
+                << lengths->longest;
+          }
           if (!reader.reading_cannot_fail(start, end)) continue;
           ++cannot_fail;
           EXPECT_FALSE(fails) << "\"" << text << "\" chars " << start << ".." << end << " option set " << set << ": "
@@ -325,6 +339,7 @@ TEST(JapaneseSpanSearch, SpansThatCannotFailDoNotFail) {
       }
       if (ordinary) {
         EXPECT_GT(cannot_fail * 2, spans) << text << " option set " << set;
+        EXPECT_GT(with_lengths * 2, readable) << text << " option set " << set;
       }
     }
   }
