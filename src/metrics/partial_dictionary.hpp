@@ -232,7 +232,8 @@ inline constexpr std::uint64_t kPendingSpanArcs = std::uint64_t{1} << 16;
 // read, and while no error has come up the spans that pass_over names are
 // not read at all. A reader may also tell of one span that its reading can
 // only succeed or be skipped (reading_cannot_fail(start, end)): while no
-// error has come up, such a span that pass_over names is not read either.
+// error has come up, such a span that pass_over names is not read either,
+// and groups are scored as soon as they are read.
 template <class Reader, class ScoreGroup, class PassOver>
 std::expected<void, DictionaryAlignmentError<SpanReadingError<Reader>>> walk_spans_by_end(
     std::string_view query, std::string_view text, std::uint64_t span_limit, Reader& reader,
@@ -240,6 +241,10 @@ std::expected<void, DictionaryAlignmentError<SpanReadingError<Reader>>> walk_spa
   using Error = DictionaryAlignmentError<SpanReadingError<Reader>>;
   const TextSpanIter spans = text_spans(text, span_limit, query.empty());
   const bool passing_over = !std::is_null_pointer_v<PassOver> && reading_fails_alike(reader);
+  // A reader that tells which spans cannot fail has its groups scored as
+  // soon as they are read too: the best found so far leaves more unread.
+  constexpr bool tells_failures = requires { reader.reading_cannot_fail(std::uint64_t{0}, std::uint64_t{0}); };
+  const bool scoring_at_once = passing_over || (!std::is_null_pointer_v<PassOver> && tells_failures);
   std::optional<std::pair<std::pair<std::uint64_t, std::uint64_t>, Error>> first_error;
   const auto before_first_error = [&](std::uint64_t start, std::uint64_t end) {
     return !first_error || std::pair(start, end) < first_error->first;
@@ -281,7 +286,7 @@ std::expected<void, DictionaryAlignmentError<SpanReadingError<Reader>>> walk_spa
   };
   const auto hand_on = [&](SpanGroup&& group) {
     if (!group.spans.empty()) pending.push_back(std::move(group));
-    score_pending(passing_over);
+    score_pending(scoring_at_once);
   };
   const auto read_group = [&](std::uint64_t end, std::uint64_t lowest_start) {
     // Ends whose spans are all passed over read nothing that would poll.

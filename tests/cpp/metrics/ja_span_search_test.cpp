@@ -24,6 +24,7 @@
 #include "ja/unidic_reading_index.hpp"
 #include "metrics/lattice_metrics.hpp"
 #include "metrics/partial_ja_zh.hpp"
+#include "metrics/score_cutoff.hpp"
 #include "reference/romaji_string_list.hpp"
 #include "text/utf8.hpp"
 
@@ -104,7 +105,8 @@ class Case {
     return *found;
   }
 
-  // Every span read alone and scored in span order; cutoffs in range.
+  // Every span read alone and scored in span order. A cutoff out of range
+  // fails the first span scored.
   Outcome<RatioAlignment> plain_ratio(ScoreCutoff cutoff) {
     std::optional<RatioAlignment> best;
     for (const auto& [start, end] : spans()) {
@@ -113,6 +115,7 @@ class Case {
         if (readings.error().kind == ja::JaLatticeError::Kind::UnsupportedCharacter) continue;
         return readings.error().message();
       }
+      if (const auto checked = apply_similarity_cutoff(0.0, cutoff); !checked) return checked.error().message();
       double s = best_normalized_similarity(*query_readings_, *readings);
       if (cutoff && s < *cutoff) s = 0.0;
       if (s > 0.0 && (!best || replaces(s, start, end, *best, true))) {
@@ -178,7 +181,7 @@ class Case {
 
 // Both searches, with and without cutoffs, against their plain counterparts.
 void expect_plain_outcomes(Case& c) {
-  const ScoreCutoff ratio_cutoffs[] = {std::nullopt, 0.5, 0.9};
+  const ScoreCutoff ratio_cutoffs[] = {std::nullopt, 0.5, 0.9, 1.5};
   for (const ScoreCutoff cutoff : ratio_cutoffs) {
     const auto found = c.ratio(cutoff);
     const auto plain = c.plain_ratio(cutoff);
