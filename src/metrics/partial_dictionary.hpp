@@ -201,6 +201,19 @@ class SpansWorthScoring {
   std::vector<const ReadingLattice*> pointers_;
 };
 
+// The spans of a reader that cannot fail (reading_cannot_fail) read through
+// it, the others skipped: a walk through it meets no reading error.
+template <class Reader>
+struct SpansThatCannotFail {
+  Reader& reader;
+
+  SpanReading<Reader> operator()(const TextSpan& span) {
+    if (!reader.reading_cannot_fail(span.start, span.end)) return SpanReading<Reader>(std::nullopt);
+    return read_span(reader, span);
+  }
+  static bool reading_cannot_fail(std::uint64_t, std::uint64_t) { return true; }
+};
+
 // The most arcs of span lattices read and not scored yet (about 4 MB); a
 // text of thirty characters reads some 50,000 to 250,000 in all.
 inline constexpr std::uint64_t kPendingSpanArcs = std::uint64_t{1} << 16;
@@ -451,6 +464,23 @@ dictionary_partial_ratio_alignment(std::string_view query, std::string_view text
         } else {
           best = {};
         }
+      }
+    }
+  }
+  // A reader that tells which spans cannot fail, and bounds of their
+  // lengths, has the narrow spans that cannot fail walked first (narrow as
+  // above), for a best to start from: the search leaves unread the spans
+  // that this best keeps out, and reads those that can fail as it would.
+  // No span of that walk fails its scoring: the cutoff is none or in range.
+  if constexpr (requires {
+                  read_span.reading_cannot_fail(std::uint64_t{0}, std::uint64_t{0});
+                  read_span.span_lengths(std::uint64_t{0}, std::uint64_t{0});
+                }) {
+    if ((!cutoff || cutoff_applies) && query_lengths && !query.empty() && !text.empty()) {
+      const std::uint64_t narrow = std::max<std::uint64_t>(1, query_lengths->shortest / 2);
+      if (narrow < span_limit) {
+        detail::SpansThatCannotFail<std::remove_reference_t<Reader>> safe{read_span};
+        if (!detail::walk_spans_by_end(query, text, narrow, safe, score_group, pass_over)) best = {};
       }
     }
   }
