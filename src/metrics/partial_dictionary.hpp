@@ -335,9 +335,13 @@ std::expected<void, DictionaryAlignmentError<SpanReadingError<Reader>>> walk_spa
     // first char comes early in span order but last by end: when it fails,
     // the answer is the first error of that first row. Where readings fail
     // alike, the first span read tells as much.
+    // A span that the reader tells cannot fail tells nothing more read.
     const std::uint64_t widest_end = spans.span_end_limit(0);
-    if (SpanReading<Reader> widest = passing_over ? SpanReading<Reader>(std::nullopt)
-                                                  : detail::read_span(reader, spans.span(0, widest_end));
+    bool widest_cannot_fail = false;
+    if constexpr (tells_failures) widest_cannot_fail = reader.reading_cannot_fail(0, widest_end);
+    if (SpanReading<Reader> widest = passing_over || widest_cannot_fail
+                                         ? SpanReading<Reader>(std::nullopt)
+                                         : detail::read_span(reader, spans.span(0, widest_end));
         !widest) {
       keep_error(0, widest_end, Error::reading(std::move(widest.error())));
       for (std::uint64_t end = 1; end < widest_end && first_error->first.second == widest_end; ++end) {
