@@ -773,36 +773,35 @@ void SpanRomajiReader::find_pieces() {
 bool SpanRomajiReader::cut_bounds(std::size_t start, std::size_t end) {
   if (!pieces_) find_pieces();
   const Pieces& f = *pieces_;
-  if (cuts_end_ != end || start < cuts_lowest_) {
-    // Backwards from the end, each place's cuts are a piece from it and a
-    // cut of what follows the piece.
-    const std::size_t widest = span_limit_ >= end ? 0 : static_cast<std::size_t>(end - span_limit_);
-    const std::size_t lowest = std::min(widest, start);
-    cuts_.assign(end - lowest + 1, Piece{0, kNoCut, 0, 0.0, 0});
-    cuts_[end - lowest].least = 0;
-    for (std::size_t a = end; a-- > lowest;) {
-      Piece& here = cuts_[a - lowest];
-      const auto join = [&](const Piece& piece) {
-        if (a + piece.chars > end) return;
-        const Piece& after = cuts_[a + piece.chars - lowest];
-        if (after.least == kNoCut) return;
-        here.least = std::min(here.least, piece.least + after.least);
-        here.most = std::max(here.most, piece.most + after.most);
-        here.log2_strings = std::max(here.log2_strings, piece.log2_strings + after.log2_strings);
-        here.bytes = std::max(here.bytes, piece.bytes + after.bytes);
-      };
-      if (f.typed[a]) join(*f.typed[a]);
-      for (std::size_t k = f.first_word[a]; k < f.first_word[a + 1]; ++k) join(f.words[k]);
-    }
+  if (cuts_end_ != end) {
+    cuts_.assign(1, Piece{0, 0, 0, 0.0, 0});  // the one cut of nothing
     cuts_end_ = end;
-    cuts_lowest_ = lowest;
+    cuts_lowest_ = end;
   }
-  return cuts_[start - cuts_lowest_].least != kNoCut;
+  // Backwards from the end, as far as asked: each place's cuts are a piece
+  // from it and a cut of what follows the piece.
+  while (cuts_lowest_ > start) {
+    const std::size_t a = --cuts_lowest_;
+    Piece here{0, kNoCut, 0, 0.0, 0};
+    const auto join = [&](const Piece& piece) {
+      if (a + piece.chars > end) return;
+      const Piece& after = cuts_[end - a - piece.chars];
+      if (after.least == kNoCut) return;
+      here.least = std::min(here.least, piece.least + after.least);
+      here.most = std::max(here.most, piece.most + after.most);
+      here.log2_strings = std::max(here.log2_strings, piece.log2_strings + after.log2_strings);
+      here.bytes = std::max(here.bytes, piece.bytes + after.bytes);
+    };
+    if (f.typed[a]) join(*f.typed[a]);
+    for (std::size_t k = f.first_word[a]; k < f.first_word[a + 1]; ++k) join(f.words[k]);
+    cuts_.push_back(here);
+  }
+  return cuts_[end - start].least != kNoCut;
 }
 
 std::optional<StringLengths> SpanRomajiReader::span_lengths(std::size_t start, std::size_t end) {
   if (!cut_bounds(start, end)) return std::nullopt;
-  const Piece& cuts = cuts_[start - cuts_lowest_];
+  const Piece& cuts = cuts_[end - start];
   if (cuts.least == 0) return std::nullopt;
   return StringLengths{cuts.least, cuts.most};
 }
@@ -810,7 +809,7 @@ std::optional<StringLengths> SpanRomajiReader::span_lengths(std::size_t start, s
 bool SpanRomajiReader::reading_cannot_fail(std::size_t start, std::size_t end) {
   if (!cut_bounds(start, end)) return false;
   if (pieces_->unbounded[end] != pieces_->unbounded[start]) return false;
-  const Piece& cuts = cuts_[start - cuts_lowest_];
+  const Piece& cuts = cuts_[end - start];
   // The sums of logarithms are rounded: a margin keeps the test on the safe side.
   constexpr double kMargin = 1e-6;
   const double symbols = static_cast<double>(std::max<std::uint64_t>(1, cuts.most));

@@ -144,7 +144,8 @@ class SpanRomajiReader {
   // paths with or without stretches read as typed) is one of them, and
   // what a cut's pieces give bounds what that way gives. The pieces are
   // looked up once for the text; the spans of one end, of at most
-  // `span_limit` chars, share one pass over their cuts.
+  // `span_limit` chars, share one pass over their cuts, which goes as far
+  // from the end as the starts asked for.
 
   // True when read(start, end) cannot fail but with UnsupportedCharacter:
   // the span holds no ASCII letter or digit (whose whole span is looked up
@@ -200,9 +201,9 @@ class SpanRomajiReader {
   SpanLatticeForm form_;
   std::vector<std::size_t> boundaries_;
   std::optional<Pieces> pieces_;
-  // Over the cuts of text[p..cuts_end_) for each p from cuts_lowest_ on:
-  // the fewest and most symbols, the most strings and bytes (least
-  // kNoCut where no cut covers it).
+  // Over the cuts of text[p..cuts_end_) for each p from cuts_lowest_ on,
+  // at cuts_[cuts_end_ - p]: the fewest and most symbols, the most strings
+  // and bytes (least kNoCut where no cut covers it).
   static constexpr std::uint64_t kNoCut = UINT64_MAX;
   std::size_t cuts_end_ = SIZE_MAX;
   std::size_t cuts_lowest_ = 0;
