@@ -8,7 +8,7 @@
 #include "metrics/cdist_reading_matrices.hpp"
 #include "metrics/lane_matrices.hpp"
 #include "metrics/lattice_metrics.hpp"
-#include "metrics/partial_ja_zh.hpp"
+#include "metrics/partial_dictionary.hpp"
 #include "zh/reading_front.hpp"
 
 namespace orvel {
@@ -241,11 +241,7 @@ DictionaryResult<Front, std::optional<RatioAlignment>> dictionary_partial_ratio(
   auto readings = Front::readings(query, call.index, call.options);
   if (!readings) return std::unexpected(reading_error<Front>(std::move(readings.error())));
   const std::uint64_t span_limit = effective_partial_span_limit(query, max_span_chars, *readings);
-  if constexpr (requires { typename Front::SpanReader; }) {
-    return front_partial_ratio_alignment<Front>(query, text, span_limit, cutoff, call.index, call.options, *readings);
-  } else {
-    return partial_ratio_alignment(query, text, span_limit, cutoff, call.index, call.options, *readings);
-  }
+  return front_partial_ratio_alignment<Front>(query, text, span_limit, cutoff, call.index, call.options, *readings);
 }
 
 template <class Front>
@@ -257,13 +253,8 @@ DictionaryResult<Front, std::optional<DistanceAlignment>> dictionary_partial_dis
   auto readings = Front::readings(query, call.index, call.options);
   if (!readings) return std::unexpected(reading_error<Front>(std::move(readings.error())));
   const std::uint64_t span_limit = effective_partial_span_limit(query, max_span_chars, *readings);
-  if constexpr (requires { typename Front::SpanReader; }) {
-    return front_partial_distance_alignment<Front>(query, text, span_limit, cutoff, call.index, call.options,
-                                                   *readings, reading_set_lattice(*readings));
-  } else {
-    return partial_distance_alignment(query, text, span_limit, cutoff, call.index, call.options, *readings,
-                                      reading_set_lattice(*readings));
-  }
+  return front_partial_distance_alignment<Front>(query, text, span_limit, cutoff, call.index, call.options,
+                                                 *readings, reading_set_lattice(*readings));
 }
 
 #define ORVEL_INSTANTIATE_DICTIONARY_METHODS(Front)                                                              \

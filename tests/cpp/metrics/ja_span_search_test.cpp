@@ -21,9 +21,10 @@
 #include "core/lattice_distance.hpp"
 #include "core/lattice_similarity.hpp"
 #include "ja/query.hpp"
+#include "ja/reading_front.hpp"
 #include "ja/unidic_reading_index.hpp"
 #include "metrics/lattice_metrics.hpp"
-#include "metrics/partial_ja_zh.hpp"
+#include "metrics/partial_dictionary.hpp"
 #include "metrics/score_cutoff.hpp"
 #include "reference/romaji_string_list.hpp"
 #include "text/utf8.hpp"
@@ -93,14 +94,16 @@ class Case {
   }
 
   Outcome<RatioAlignment> ratio(ScoreCutoff cutoff) const {
-    auto found = partial_ratio_alignment(query_, text_, width_, cutoff, index_, options_, *query_readings_);
+    auto found = front_partial_ratio_alignment<ja::ReadingFront>(query_, text_, width_, cutoff, index_, options_,
+                                                                 *query_readings_);
     if (!found) return found.error().message();
     return *found;
   }
 
   Outcome<DistanceAlignment> distance(DistanceCutoff cutoff) const {
-    auto found = partial_distance_alignment(query_, text_, width_, cutoff, index_, options_, *query_readings_,
-                                            reading_set_lattice(*query_readings_));
+    auto found = front_partial_distance_alignment<ja::ReadingFront>(query_, text_, width_, cutoff, index_, options_,
+                                                                    *query_readings_,
+                                                                    reading_set_lattice(*query_readings_));
     if (!found) return found.error().message();
     return *found;
   }

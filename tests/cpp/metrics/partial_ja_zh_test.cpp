@@ -1,4 +1,4 @@
-#include "metrics/partial_ja_zh.hpp"
+#include "metrics/partial_dictionary.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ja/query.hpp"
+#include "ja/reading_front.hpp"
 #include "ja/unidic_reading_index.hpp"
 #include "reference/pinyin_string_list.hpp"
 #include "reference/romaji_string_list.hpp"
@@ -30,6 +31,9 @@ const zh::CedictReadingIndex& zh_index() {
 
 const DictionaryOptions kDefaults;
 
+template <class Index>
+using FrontOf = std::conditional_t<std::is_same_v<Index, ja::UnidicReadingIndex>, ja::ReadingFront, zh::ReadingFront>;
+
 // The dictionary methods' steps: query readings, automatic width, search.
 template <class Index>
 auto ratio(const std::string& query, const std::string& text, std::uint64_t max_span_chars, ScoreCutoff cutoff,
@@ -41,12 +45,8 @@ auto ratio(const std::string& query, const std::string& text, std::uint64_t max_
     paths = *zh::zh_or_direct_pinyin_paths(query, index, kDefaults);
   }
   const std::uint64_t limit = effective_partial_span_limit(query, max_span_chars, paths);
-  if constexpr (std::is_same_v<Index, ja::UnidicReadingIndex>) {
-    return partial_ratio_alignment(query, text, limit, cutoff, index, span_options, reading_lattice_from_paths(paths));
-  } else {
-    return front_partial_ratio_alignment<zh::ReadingFront>(query, text, limit, cutoff, index, span_options,
-                                                           reading_lattice_from_paths(paths));
-  }
+  return front_partial_ratio_alignment<FrontOf<Index>>(query, text, limit, cutoff, index, span_options,
+                                                       reading_lattice_from_paths(paths));
 }
 
 template <class Index>
@@ -60,13 +60,8 @@ auto distance(const std::string& query, const std::string& text, std::uint64_t m
   }
   const Lattice lattice = Lattice::from_paths(paths);
   const std::uint64_t limit = effective_partial_span_limit(query, max_span_chars, paths);
-  if constexpr (std::is_same_v<Index, ja::UnidicReadingIndex>) {
-    return partial_distance_alignment(query, text, limit, cutoff, index, kDefaults, reading_lattice_from_paths(paths),
-                                      lattice);
-  } else {
-    return front_partial_distance_alignment<zh::ReadingFront>(query, text, limit, cutoff, index, kDefaults,
-                                                              reading_lattice_from_paths(paths), lattice);
-  }
+  return front_partial_distance_alignment<FrontOf<Index>>(query, text, limit, cutoff, index, kDefaults,
+                                                          reading_lattice_from_paths(paths), lattice);
 }
 
 TEST(JapanesePartialAlignment, FindsTheSpanThatSoundsLikeTheQuery) {
@@ -129,12 +124,26 @@ TEST(ChinesePartialAlignment, SpansSkippedAreOnlyThoseThatCannotBeRead) {
   const auto failed = refusing(TextSpan{"とう", 2, 4});
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error().kind, zh::CnLatticeError::Kind::Dictionary);
+}
 
-  const auto ja_skipped = optional_ja_paths<ReadingPathSet>(std::unexpected(ja::JaLatticeError::unsupported_character(U'你', 0)));
-  EXPECT_EQ(*ja_skipped, std::nullopt);
-  const auto ja_failed = optional_ja_paths<ReadingPathSet>(std::unexpected(ja::JaLatticeError::missing_romaji_variant("ゔ")));
-  EXPECT_FALSE(ja_failed.has_value());
-  EXPECT_EQ(*optional_ja_paths<ReadingPathSet>(std::vector<std::string>{"a"}), (std::optional<ReadingPathSet>(ReadingPathSet{"a"})));
+TEST(JapanesePartialAlignment, SpansSkippedAreOnlyThoseThatCannotBeRead) {
+  // 你 has no Japanese reading: skipped (UnsupportedCharacter). Options over
+  // their limits fail every span's reading, and that error is kept.
+  const std::string text = "東京你";
+  const ReadingLattice query = reading_lattice_from_paths(std::vector<std::string>{"toukyou"});
+  ja::ReadingFront::SpanReader reader(ja_index(), text, kDefaults, 4, query, true);
+  const auto read = reader(TextSpan{"東京", 0, 2});
+  ASSERT_TRUE(read.has_value());
+  EXPECT_TRUE(read->has_value());
+  const auto skipped = reader(TextSpan{"你", 2, 3});
+  ASSERT_TRUE(skipped.has_value());
+  EXPECT_EQ(*skipped, std::nullopt);
+  DictionaryOptions over;
+  over.max_paths = 16385;
+  ja::ReadingFront::SpanReader refusing(ja_index(), text, over, 4, query, true);
+  const auto failed = refusing(TextSpan{"你", 2, 3});
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().kind, ja::JaLatticeError::Kind::Dictionary);
 }
 
 }  // namespace
