@@ -15,6 +15,7 @@
 #include "ja/romaji_lattice_reduction.hpp"
 #include "ja/segmentation.hpp"
 #include "ja/unidic_reading_index.hpp"
+#include "reference/dictionary_reading_paths.hpp"
 #include "reference/romaji_string_list.hpp"
 #include "text/utf8.hpp"
 
@@ -71,7 +72,7 @@ void BM_JaLatticeFront(benchmark::State& state) {
 
   // The same segmentations (these texts are read with direct stretches)
   // through the builder alone.
-  auto paths = orvel::ja::reading_paths_with_stats_inner(*index, text, options, true);
+  auto paths = orvel::ja::dictionary_reading_paths(*index, text, options, true);
   if (!paths) return;
   std::vector<std::vector<orvel::ja::RomajiSegmentInput>> inputs;
   for (const orvel::ja::DictionaryReadingPath& path : *paths) {
@@ -96,7 +97,7 @@ void BM_JaLatticeReduction(benchmark::State& state) {
     return;
   }
   const std::string text = mixed_text(static_cast<std::size_t>(state.range(0)));
-  auto paths = orvel::ja::reading_paths_with_stats_inner(*index, text, DictionaryOptions{}, true);
+  auto paths = orvel::ja::dictionary_reading_paths(*index, text, DictionaryOptions{}, true);
   if (!paths) {
     state.SkipWithError(paths.error().message().c_str());
     return;

@@ -536,20 +536,6 @@ SuffixSegmenter::SuffixSegmenter(SuffixSegmenter&&) noexcept = default;
 SuffixSegmenter& SuffixSegmenter::operator=(SuffixSegmenter&&) noexcept = default;
 SuffixSegmenter::~SuffixSegmenter() = default;
 
-std::vector<DictionaryReadingPath> KeptPaths::paths() const {
-  std::vector<DictionaryReadingPath> out;
-  out.reserve(size());
-  for (std::size_t i = 0; i < size(); ++i) out.push_back(path(i));
-  return out;
-}
-
-std::expected<std::vector<DictionaryReadingPath>, UnidicArtifactPayloadError> SuffixSegmenter::paths_from(
-    std::size_t from) {
-  auto kept = kept_from(from);
-  if (!kept) return std::unexpected(std::move(kept.error()));
-  return kept->paths();
-}
-
 std::expected<KeptPaths, UnidicArtifactPayloadError> SuffixSegmenter::kept_from(std::size_t from) {
   if (error_) return std::unexpected(*error_);
   if (!search_) return KeptPaths();
@@ -610,23 +596,6 @@ std::expected<DictionaryOptions, JaLatticeError> validate_dictionary_options(con
     return std::unexpected(JaLatticeError::dictionary(UnidicArtifactPayloadError::from_option_limit(ok.error()).message()));
   }
   return options;
-}
-
-std::expected<std::vector<DictionaryReadingPath>, UnidicArtifactPayloadError> reading_paths_with_stats_inner(
-    const UnidicReadingIndex& index, std::string_view text, const DictionaryOptions& options, bool include_direct) {
-  auto kept = kept_reading_paths(index, text, options, include_direct);
-  if (!kept) return std::unexpected(std::move(kept.error()));
-  return kept->paths();
-}
-
-std::expected<std::vector<std::string>, UnidicArtifactPayloadError> reading_sequences_with_stats_inner(
-    const UnidicReadingIndex& index, std::string_view text, const DictionaryOptions& options, bool include_direct) {
-  auto kept = kept_reading_paths(index, text, options, include_direct);
-  if (!kept) return std::unexpected(std::move(kept.error()));
-  std::vector<std::string> readings;
-  readings.reserve(kept->size());
-  for (std::size_t i = 0; i < kept->size(); ++i) readings.push_back(reading_of(kept->head(i)));
-  return readings;
 }
 
 std::optional<std::size_t> direct_fallback_end(std::string_view text, std::span<const std::size_t> boundaries,

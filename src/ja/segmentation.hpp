@@ -197,7 +197,6 @@ class KeptPaths {
   DictionaryReadingPath path(std::size_t i) const {
     return DictionaryReadingPath(block_, static_cast<std::uint32_t>(i));
   }
-  std::vector<DictionaryReadingPath> paths() const;
 
  private:
   std::shared_ptr<const detail::DictionaryPathBlock> block_;
@@ -208,21 +207,18 @@ class KeptPaths {
 // options, or Dictionary carrying the ArtifactLimitExceeded message.
 std::expected<DictionaryOptions, JaLatticeError> validate_dictionary_options(const DictionaryOptions& options);
 
-// Every segmentation of the text, in byte order of the reading; with
-// `include_direct`, stretches that can be read as typed become direct
-// segments (not limited by max_span_chars). Empty when the text is empty,
-// max_span_chars or max_paths is 0, or nothing covers the text. Errors: an
-// option limit, or a lookup error of an indexed index.
-std::expected<std::vector<DictionaryReadingPath>, UnidicArtifactPayloadError> reading_paths_with_stats_inner(
-    const UnidicReadingIndex& index, std::string_view text, const DictionaryOptions& options, bool include_direct);
-
-// The same paths as the block that holds them.
+// Every segmentation of the text, as the block that holds them, in byte
+// order of the reading; with `include_direct`, stretches that can be read
+// as typed become direct segments (not limited by max_span_chars). Empty
+// when the text is empty, max_span_chars or max_paths is 0, or nothing
+// covers the text. Errors: an option limit, or a lookup error of an indexed
+// index.
 std::expected<KeptPaths, UnidicArtifactPayloadError> kept_reading_paths(const UnidicReadingIndex& index,
                                                                         std::string_view text,
                                                                         const DictionaryOptions& options,
                                                                         bool include_direct);
 
-// The search of reading_paths_with_stats_inner over text[0..end), kept so
+// The search of kept_reading_paths over text[0..end), kept so
 // that it answers for every suffix: the segmentations of text[from..end)
 // for each `from` asked for, in descending order (the search runs from the
 // end towards the start, and what it keeps at a position depends only on
@@ -240,10 +236,8 @@ class SuffixSegmenter {
   SuffixSegmenter& operator=(SuffixSegmenter&&) noexcept;
   ~SuffixSegmenter();
 
-  // The segmentations of text[from..end), as reading_paths_with_stats_inner
-  // gives them for that text; lowest <= from <= end, descending over calls.
-  std::expected<std::vector<DictionaryReadingPath>, UnidicArtifactPayloadError> paths_from(std::size_t from);
-  // The same as the block of kept paths.
+  // The segmentations of text[from..end), as kept_reading_paths gives them
+  // for that text; lowest <= from <= end, descending over calls.
   std::expected<KeptPaths, UnidicArtifactPayloadError> kept_from(std::size_t from);
 
  private:
@@ -251,10 +245,6 @@ class SuffixSegmenter {
   std::unique_ptr<Search> search_;
   std::optional<UnidicArtifactPayloadError> error_;
 };
-
-// The same search keeping only the distinct whole-text readings, in byte order.
-std::expected<std::vector<std::string>, UnidicArtifactPayloadError> reading_sequences_with_stats_inner(
-    const UnidicReadingIndex& index, std::string_view text, const DictionaryOptions& options, bool include_direct);
 
 // The end of the longest stretch text[b[start]..b[i]], start < i <= end,
 // that can be read as typed, or nullopt when not even one character can.

@@ -10,6 +10,7 @@
 #include "ja/query.hpp"
 #include "ja/romaji_expansion.hpp"
 #include "ja/unidic_reading_index.hpp"
+#include "reference/dictionary_reading_paths.hpp"
 #include "reference/dictionary_similarity.hpp"
 #include "reference/romaji_string_list.hpp"
 #include "../support/lattice_strings.hpp"
@@ -191,7 +192,7 @@ class SmallUnidic : public ::testing::Test {
   }
 
   static Strings sequences(std::string_view text, const DictionaryOptions& o) {
-    return *reading_sequences_with_stats_inner(index(), text, o, false);
+    return *dictionary_readings(index(), text, o, false);
   }
 
   static inline UnidicReadingIndex* index_ = nullptr;
@@ -233,7 +234,7 @@ TEST_F(SmallUnidic, WidthNormalisedLookup) {
   // Only 1人1人 and １人１人 are stored; the mixed form is found through
   // the normalised retry and keeps its typed surface. (Without longest_only
   // 1人 + １人 reads the same and is inserted first.)
-  auto paths = reading_paths_with_stats_inner(index(), "1人１人", options(8, 1024, std::nullopt, true), false);
+  auto paths = dictionary_reading_paths(index(), "1人１人", options(8, 1024, std::nullopt, true), false);
   ASSERT_TRUE(paths.has_value());
   bool whole = false;
   for (const auto& path : *paths) whole |= describe(path).starts_with("1人１人/");
@@ -249,7 +250,7 @@ TEST_F(SmallUnidic, SegmentationOptions) {
   EXPECT_EQ(sequences("東京都", options(8, 1024, 1)), (Strings{"アズマキョウト", "トウキョウト"}));
   EXPECT_EQ(sequences("東京都", options(8, 1024, 0)), Strings{});
   // max_paths 1: the first insertion at every position.
-  auto one = reading_paths_with_stats_inner(index(), "東京都", options(8, 1), false);
+  auto one = dictionary_reading_paths(index(), "東京都", options(8, 1), false);
   ASSERT_TRUE(one.has_value());
   EXPECT_EQ(describe(*one), (Strings{"東/アズマ+京/キョウ+都/ト"}));
 }

@@ -16,6 +16,7 @@
 #include "ja/segmentation.hpp"
 #include "ja/unidic_reading_index.hpp"
 #include "../support/lattice_strings.hpp"
+#include "reference/dictionary_reading_paths.hpp"
 #include "reference_reduction.hpp"
 #include "text/utf8.hpp"
 
@@ -293,7 +294,7 @@ TEST(ReadingLatticeReduction, RandomReadingListsKeepTheirStringsAndDistances) {
 // The builder's lattice of the dictionary segmentations with direct
 // stretches, as the query front built it before reducing.
 std::optional<Lattice> unreduced_front_lattice(const UnidicReadingIndex& index, std::string_view text) {
-  auto paths = reading_paths_with_stats_inner(index, text, DictionaryOptions{}, true);
+  auto paths = dictionary_reading_paths(index, text, DictionaryOptions{}, true);
   if (!paths) return std::nullopt;
   std::vector<std::vector<RomajiSegmentInput>> inputs;
   for (const DictionaryReadingPath& path : *paths) {
@@ -365,7 +366,7 @@ TEST(ReadingLatticeReduction, SmallDictionaryLatticesGiveTheSameDistances) {
   EXPECT_GT(rescued, 0);
   // The whole-text reading lattice of a kanji text is reduced as well.
   auto whole = index->romaji_lattice("東京都", DictionaryOptions{});
-  auto readings = reading_sequences_with_stats_inner(*index, "東京都", DictionaryOptions{}, false);
+  auto readings = dictionary_readings(*index, "東京都", DictionaryOptions{}, false);
   ASSERT_TRUE(whole.has_value() && *whole && readings.has_value());
   auto unreduced = romaji_lattice_from_supported_readings(*readings);
   ASSERT_TRUE(unreduced.has_value() && *unreduced);

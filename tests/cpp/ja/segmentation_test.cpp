@@ -8,6 +8,7 @@
 #include "ja/romaji_expansion.hpp"
 #include "ja/segmentation.hpp"
 #include "ja/unidic_reading_index.hpp"
+#include "reference/dictionary_reading_paths.hpp"
 #include "romaji_test_support.hpp"
 #include "segmentation_test_support.hpp"
 #include "text/utf8.hpp"
@@ -22,7 +23,7 @@ using Strings = std::vector<std::string>;
 
 Strings paths_of(const UnidicReadingIndex& index, std::string_view text, const DictionaryOptions& o,
                  bool include_direct) {
-  auto paths = reading_paths_with_stats_inner(index, text, o, include_direct);
+  auto paths = dictionary_reading_paths(index, text, o, include_direct);
   EXPECT_TRUE(paths.has_value()) << paths.error().message();
   return paths ? describe(*paths) : Strings{};
 }
@@ -43,8 +44,8 @@ TEST(DictionaryOptionsCheck, FirstViolatedLimitInOrder) {
     EXPECT_EQ(checked.error(), JaLatticeError::dictionary(message));
     // The searches check too, before anything else (even for the empty text).
     for (bool include_direct : {false, true}) {
-      EXPECT_EQ(reading_paths_with_stats_inner(index, "", o, include_direct).error().message(), message);
-      EXPECT_EQ(reading_sequences_with_stats_inner(index, "東", o, include_direct).error().message(), message);
+      EXPECT_EQ(dictionary_reading_paths(index, "", o, include_direct).error().message(), message);
+      EXPECT_EQ(dictionary_readings(index, "東", o, include_direct).error().message(), message);
     }
   }
   for (const DictionaryOptions& ok : {options(256, 16384, 256), options(0, 0, 0)}) {
@@ -69,7 +70,7 @@ TEST(DictionarySegmentation, FirstInsertionOfAReadingWins) {
       make_index({{"東", {"トウ", "ヒガシ"}}, {"京", {"キョウ", "ケイ"}}, {"東京", {"トウキョウ"}}});
   EXPECT_EQ(paths_of(index, "東京", options(), false),
             (Strings{"東/トウ+京/キョウ", "東/トウ+京/ケイ", "東/ヒガシ+京/キョウ", "東/ヒガシ+京/ケイ"}));
-  auto sequences = reading_sequences_with_stats_inner(index, "東京", options(), false);
+  auto sequences = dictionary_readings(index, "東京", options(), false);
   EXPECT_EQ(*sequences, (Strings{"トウキョウ", "トウケイ", "ヒガシキョウ", "ヒガシケイ"}));
 }
 
@@ -139,7 +140,7 @@ TEST(DictionaryReadingPath, LongChainsAreReleasedWithoutDeepRecursion) {
   const UnidicReadingIndex index = make_index({{"東", {"トウ"}}});
   std::string text;
   for (std::size_t i = 0; i < kLinks; ++i) text += "東";
-  auto paths = reading_paths_with_stats_inner(index, text, options(), false);
+  auto paths = dictionary_reading_paths(index, text, options(), false);
   ASSERT_TRUE(paths.has_value());
   ASSERT_EQ(paths->size(), 1u);
   EXPECT_EQ(paths->front().head().chars(), 2 * kLinks);
@@ -150,7 +151,7 @@ TEST(DictionaryReadingPath, LongChainsAreReleasedWithoutDeepRecursion) {
 TEST(DictionarySegmentation, LinksCountTheReadingCharactersToTheEnd) {
   const UnidicReadingIndex index =
       make_index({{"東", {"トウ", "ヒガシ"}}, {"京", {"キョウ", "ケイ"}}, {"東京", {"トウキョウ"}}});
-  auto paths = reading_paths_with_stats_inner(index, "東京東", options(), false);
+  auto paths = dictionary_reading_paths(index, "東京東", options(), false);
   ASSERT_TRUE(paths.has_value());
   ASSERT_FALSE(paths->empty());
   for (const DictionaryReadingPath& path : *paths) {
@@ -268,9 +269,9 @@ TEST(DictionarySegmentation, MatchesTheLiteralProgrammeOnRandomTexts) {
       const Strings expected = reference_paths(index, text, o, include_direct);
       ASSERT_EQ(paths_of(index, text, o, include_direct), expected);
       Strings readings;
-      const auto paths = reading_paths_with_stats_inner(index, text, o, include_direct);
+      const auto paths = dictionary_reading_paths(index, text, o, include_direct);
       for (const auto& p : *paths) readings.push_back(p.reading());
-      ASSERT_EQ(*reading_sequences_with_stats_inner(index, text, o, include_direct), readings);
+      ASSERT_EQ(*dictionary_readings(index, text, o, include_direct), readings);
     }
   }
 }
@@ -297,7 +298,7 @@ TEST(DictionarySegmentation, LongTextWithManyPathsPerPosition) {
   const UnidicReadingIndex index = make_index({{"か", {"カ", "ガ"}}, {"き", {"キ", "ギ"}}, {"かき", {"カキ", "ケ"}}});
   std::string text;
   for (int k = 0; k < 500; ++k) text += "かき";
-  auto paths = reading_paths_with_stats_inner(index, text, options(8, 16384), true);
+  auto paths = dictionary_reading_paths(index, text, options(8, 16384), true);
   ASSERT_TRUE(paths.has_value());
   EXPECT_EQ(paths->size(), 16384u);
   EXPECT_EQ(text::count_scalars(paths->front().reading()) <= 1000, true);

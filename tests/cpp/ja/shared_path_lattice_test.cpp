@@ -13,6 +13,7 @@
 #include "ja/shared_path_lattice.hpp"
 #include "ja/unidic_reading_index.hpp"
 #include "../support/lattice_strings.hpp"
+#include "reference/dictionary_reading_paths.hpp"
 #include "segmentation_test_support.hpp"
 
 namespace orvel::ja {
@@ -84,7 +85,7 @@ TEST(SharedPathLattice, SpellsWhatThePathsSpellOneByOne) {
     const bool whole_readings = !include_direct && round % 4 == 1;
     const DictionaryOptions o = options(round % 3 == 0 ? 2 : 8, round % 5 == 0 ? 3 : 1024,
                                         round % 7 == 0 ? std::optional<std::uint64_t>(1) : std::nullopt);
-    auto paths = reading_paths_with_stats_inner(index, text, o, include_direct);
+    auto paths = dictionary_reading_paths(index, text, o, include_direct);
     ASSERT_TRUE(paths.has_value());
     if (paths->size() < 2) continue;
     ++tried;
@@ -107,7 +108,7 @@ TEST(SharedPathLattice, GivesWayWhereThePathsCannotBeReadTogether) {
   // Whole readings join シ and ャ of two words into one digraph, after a
   // small tsu whose step would need the digraph.
   const UnidicReadingIndex sokuon = make_index({{"促", {"ッシ", "ソク"}}, {"小", {"ャ", "ショウ"}}});
-  auto joined = reading_paths_with_stats_inner(sokuon, "促小", options(), false);
+  auto joined = dictionary_reading_paths(sokuon, "促小", options(), false);
   ASSERT_TRUE(joined.has_value());
   RomajiLatticeBuilder builder(true);
   EXPECT_FALSE(add_paths_by_shared_segments(builder, *joined, SharedPathReading{.whole_readings = true}));
@@ -120,7 +121,7 @@ TEST(SharedPathLattice, GivesWayWhereThePathsCannotBeReadTogether) {
   std::string many_shi;
   for (int k = 0; k < 11; ++k) many_shi += "シ";
   const UnidicReadingIndex limits = make_index({{"多", {many_shi, "タ"}}, {"東", {"トウ", "ヒガシ"}}});
-  auto paths = reading_paths_with_stats_inner(limits, "東多", options(), false);
+  auto paths = dictionary_reading_paths(limits, "東多", options(), false);
   ASSERT_TRUE(paths.has_value());
   RomajiLatticeBuilder limited(true);
   EXPECT_FALSE(add_paths_by_shared_segments(limited, *paths, SharedPathReading{.query_limits = true}));

@@ -15,6 +15,7 @@
 #include "../support/lattice_strings.hpp"
 #include "../support/random_text.hpp"
 #include "../support/span_order.hpp"
+#include "reference/dictionary_reading_paths.hpp"
 #include "segmentation_test_support.hpp"
 
 namespace orvel::ja {
@@ -82,8 +83,8 @@ TEST(SuffixSegmenter, EverySuffixAsItsOwnText) {
       SuffixSegmenter search(index, text, b, end, lowest, o, include_direct);
       for (std::size_t from = end; from-- > lowest;) {
         const std::string span = text.substr(b[from], b[end] - b[from]);
-        const auto expected = reading_paths_with_stats_inner(index, span, o, include_direct);
-        const auto got = search.paths_from(from);
+        const auto expected = dictionary_reading_paths(index, span, o, include_direct);
+        const auto got = suffix_paths(search, from);
         ASSERT_TRUE(expected.has_value() && got.has_value());
         ASSERT_EQ(describe(*got), describe(*expected)) << span << " in " << text;
       }
@@ -97,8 +98,8 @@ TEST(SuffixSegmenter, OptionLimitsFailEverySuffix) {
   const std::vector<std::size_t> b = char_boundaries(text);
   SuffixSegmenter search(index, text, b, 3, 0, options(257), false);
   for (std::size_t from = 3; from-- > 0;) {
-    const auto got = search.paths_from(from);
-    const auto expected = reading_paths_with_stats_inner(index, text.substr(b[from]), options(257), false);
+    const auto got = suffix_paths(search, from);
+    const auto expected = dictionary_reading_paths(index, text.substr(b[from]), options(257), false);
     ASSERT_FALSE(got.has_value());
     ASSERT_FALSE(expected.has_value());
     EXPECT_EQ(got.error().message(), expected.error().message());
@@ -169,7 +170,7 @@ TEST(SharedSegmentReader, GivesEachSpanWhatItsPathsGiveAlone) {
         const auto paths = search.kept_from(from);
         ASSERT_TRUE(paths.has_value());
         RomajiLatticeBuilder alone_builder(true), kept_builder(true);
-        const std::optional<bool> alone = add_paths_by_shared_segments(alone_builder, paths->paths(), how, budget);
+        const std::optional<bool> alone = add_paths_by_shared_segments(alone_builder, all_paths(*paths), how, budget);
         const std::optional<bool> got = kept.add_paths(kept_builder, *paths);
         ASSERT_EQ(got, alone) << text << " from " << from << " to " << end;
         ASSERT_EQ(lattice_of(kept_builder), lattice_of(alone_builder)) << text << " from " << from << " to " << end;
