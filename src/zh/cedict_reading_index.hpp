@@ -23,14 +23,9 @@
 #include "zh/pinyin.hpp"
 #include "zh/zh_artifact_payload_error.hpp"
 
-namespace orvel {
-class Lattice;
-}
-
 namespace orvel::zh {
 
 struct ZhReadingIndexPayload;
-struct CnLatticeError;
 class IndexedZhPayload;
 struct ChecksummedZhIndex;
 
@@ -123,14 +118,6 @@ class CedictReadingIndex {
   std::optional<std::string> artifact_payload_checksum_for_algorithm(std::string_view algorithm) const;
   // The canonical text itself.
   std::string canonical_text() const;
-
-  // The compact lattice of the dictionary reading paths of a text (hybrid:
-  // of the hybrid paths); none when no path covers the text. Search errors
-  // come back as CnLatticeError Dictionary. See zh/zh_query.hpp.
-  std::expected<std::optional<Lattice>, CnLatticeError> pinyin_lattice(std::string_view text,
-                                                                        const DictionaryOptions& options) const;
-  std::expected<std::optional<Lattice>, CnLatticeError> hybrid_pinyin_lattice(
-      std::string_view text, const DictionaryOptions& options) const;
 
   // Map form only: the stored map (nullptr for the indexed form).
   const Map* map() const { return std::get_if<Map>(&form_); }

@@ -135,21 +135,6 @@ std::expected<DictionaryOptions, CnLatticeError> validate_pinyin_options(const D
   return options;
 }
 
-std::optional<Lattice> direct_pinyin_lattice(std::string_view text) {
-  if (!can_build_direct_pinyin_input(text)) return std::nullopt;
-  return Lattice::from_paths(normalize_direct_pinyin_input(text));
-}
-
-std::expected<std::optional<Lattice>, CnLatticeError> CedictReadingIndex::pinyin_lattice(
-    std::string_view text, const DictionaryOptions& options) const {
-  return search_lattice(*this, text, options, false);
-}
-
-std::expected<std::optional<Lattice>, CnLatticeError> CedictReadingIndex::hybrid_pinyin_lattice(
-    std::string_view text, const DictionaryOptions& options) const {
-  return search_lattice(*this, text, options, true);
-}
-
 std::expected<Lattice, CnLatticeError> zh_or_direct_lattice(std::string_view text, const CedictReadingIndex& index,
                                                             const DictionaryOptions& options) {
   return read_by_ladder(

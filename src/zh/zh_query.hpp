@@ -36,11 +36,6 @@ namespace orvel::zh {
 // ("zh artifact max_paths length/count 16385 exceeds limit 16384").
 std::expected<DictionaryOptions, CnLatticeError> validate_pinyin_options(const DictionaryOptions& options);
 
-// The one-chain lattice of the text's typed-pinyin normal form, or none when
-// the text is not typed pinyin. Whitespace alone gives the lattice of the
-// single empty path.
-std::optional<Lattice> direct_pinyin_lattice(std::string_view text);
-
 // The lattice of a text: typed pinyin, else the compact lattice of its
 // dictionary paths, else of its hybrid paths. Used by the lattice distances
 // and the lattice matrices.

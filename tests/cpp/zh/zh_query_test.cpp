@@ -8,6 +8,7 @@
 #include "reference/dictionary_similarity.hpp"
 #include "reference/pinyin_string_list.hpp"
 #include "text/utf8.hpp"
+#include "zh/pinyin.hpp"
 #include "zh_test_support.hpp"
 
 namespace orvel::zh {
@@ -93,7 +94,7 @@ TEST(ZhQuery, TypedPinyinNeverReachesTheIndex) {
   ASSERT_TRUE(blank);
   EXPECT_EQ(blank->node_count(), 1u);
   EXPECT_TRUE(blank->arcs().empty());
-  EXPECT_FALSE(direct_pinyin_lattice("中").has_value());
+  EXPECT_FALSE(can_build_direct_pinyin_input("中"));
 }
 
 TEST(ZhQuery, HybridOnlyWhenTheDictionaryFindsNothing) {
@@ -103,8 +104,8 @@ TEST(ZhQuery, HybridOnlyWhenTheDictionaryFindsNothing) {
   EXPECT_EQ(lattice_strings(*lattice), as_set({"ni3hao3ma", "ni3hao4ma"}));
   // "A" is a surface of its own, so 中A is a dictionary text: no typed "a".
   EXPECT_EQ(strings("中A"), (std::vector<std::string>{"zhong1a", "zhong4a"}));
-  EXPECT_EQ(small(true).hybrid_pinyin_lattice("中国", defaults())->has_value(), true);
-  EXPECT_FALSE(small(true).pinyin_lattice("你好 ma", defaults())->has_value());
+  EXPECT_FALSE(pinyin_reading_paths(small(true), "中国", defaults(), true)->empty());
+  EXPECT_TRUE(pinyin_reading_paths(small(true), "你好 ma", defaults(), false)->empty());
 }
 
 TEST(ZhQuery, Errors) {
