@@ -384,19 +384,12 @@ void PinyinPathSearch::State::append_forward_piece(std::size_t position, std::ve
 }
 
 // The pieces along the forward positions from the start into head, and the
-// readings of the paths of the position they lead to into tail_symbols.
+// readings of the paths of the position they lead to into tail_symbols; for
+// a search for its readings alone (compact).
 void PinyinPathSearch::State::collect_readings() {
   head.clear();
   tail_symbols.clear();
   tail_offsets.assign(1, 0);
-  if (!compact) {
-    for (const NodeId root : result) {
-      poll_interrupt();
-      for (NodeId id = root; id != kEnd; id = nodes[id].tail) append_piece_symbols(nodes[id], tail_symbols);
-      tail_offsets.push_back(tail_symbols.size());
-    }
-    return;
-  }
   std::size_t q = 0;
   for (; forward[q].to != 0; q = forward[q].to) append_forward_piece(q, head);
   if (q == chars.size()) {
