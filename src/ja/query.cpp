@@ -729,16 +729,18 @@ void SpanRomajiReader::find_pieces() {
         way.log2_strings += std::log2(static_cast<double>(bound->variants));
         way.most += bound->bytes;
         way.least += bound->least;
+        way.alternatives += bound->variants * std::max<std::uint64_t>(bound->bytes, 1);
       }
       piece.least = std::min(piece.least, way.least);
       piece.most = std::max(piece.most, way.most);
       piece.log2_strings = std::max(piece.log2_strings, way.log2_strings);
+      piece.alternatives = std::max(piece.alternatives, way.alternatives);
     };
     // As typed, the unit starting here: this character or a digraph (whose
     // second character, a small ya, yu or yo, adds at least nothing).
     units.clear();
     if (append_segments(one, RomajiSegmentMode::Direct, units)) {
-      Piece typed{1, kNoCut, 0, 0.0, one.size()};
+      Piece typed{1, kNoCut, 0, 0.0, one.size(), 0};
       take(units, typed);
       if (a + 1 < n) {
         units.clear();
@@ -756,7 +758,7 @@ void SpanRomajiReader::find_pieces() {
         break;
       }
       if (!*found) continue;
-      Piece word{length, kNoCut, 0, 0.0, 0};
+      Piece word{length, kNoCut, 0, 0.0, 0, 0};
       for (const std::string& reading : **found) {
         units.clear();
         if (!append_segments(reading, RomajiSegmentMode::Reading, units)) continue;
@@ -774,7 +776,7 @@ bool SpanRomajiReader::cut_bounds(std::size_t start, std::size_t end) {
   if (!pieces_) find_pieces();
   const Pieces& f = *pieces_;
   if (cuts_end_ != end) {
-    cuts_.assign(1, Piece{0, 0, 0, 0.0, 0});  // the one cut of nothing
+    cuts_.assign(1, Piece{0, 0, 0, 0.0, 0, 0});  // the one cut of nothing
     cuts_end_ = end;
     cuts_lowest_ = end;
   }
@@ -782,7 +784,7 @@ bool SpanRomajiReader::cut_bounds(std::size_t start, std::size_t end) {
   // from it and a cut of what follows the piece.
   while (cuts_lowest_ > start) {
     const std::size_t a = --cuts_lowest_;
-    Piece here{0, kNoCut, 0, 0.0, 0};
+    Piece here{0, kNoCut, 0, 0.0, 0, 0};
     const auto join = [&](const Piece& piece) {
       if (a + piece.chars > end) return;
       const Piece& after = cuts_[end - a - piece.chars];
@@ -791,6 +793,7 @@ bool SpanRomajiReader::cut_bounds(std::size_t start, std::size_t end) {
       here.most = std::max(here.most, piece.most + after.most);
       here.log2_strings = std::max(here.log2_strings, piece.log2_strings + after.log2_strings);
       here.bytes = std::max(here.bytes, piece.bytes + after.bytes);
+      here.alternatives = std::max(here.alternatives, piece.alternatives + after.alternatives);
     };
     if (f.typed[a]) join(*f.typed[a]);
     for (std::size_t k = f.first_word[a]; k < f.first_word[a + 1]; ++k) join(f.words[k]);
@@ -804,6 +807,16 @@ std::optional<StringLengths> SpanRomajiReader::span_lengths(std::size_t start, s
   const Piece& cuts = cuts_[end - start];
   if (cuts.least == 0) return std::nullopt;
   return StringLengths{cuts.least, cuts.most};
+}
+
+std::uint64_t SpanRomajiReader::most_reading_nodes(std::size_t start, std::size_t end) {
+  if (!cut_bounds(start, end) || pieces_->unbounded[end] != pieces_->unbounded[start]) return UINT64_MAX;
+  // Six open nodes per step; the start and the end besides.
+  constexpr std::uint64_t kOpenNodes = 6;
+  const std::uint64_t lists = std::max<std::uint64_t>(1, options_.max_paths);
+  const std::uint64_t per_list = kOpenNodes * cuts_[end - start].alternatives;
+  if (per_list != 0 && lists > (UINT64_MAX - 2) / per_list) return UINT64_MAX;
+  return 2 + lists * per_list;
 }
 
 bool SpanRomajiReader::reading_cannot_fail(std::size_t start, std::size_t end) {

@@ -161,15 +161,29 @@ class SpanRomajiReader {
   // no cut covers the span, or where the shortest string may be empty.
   std::optional<StringLengths> span_lengths(std::size_t start, std::size_t end);
 
+  // At least the node count of read(start, end), in either form, known
+  // without reading the span; UINT64_MAX where that cannot be shown (no cut
+  // covers the span, or a character no bound holds for, an ASCII letter or
+  // digit among them). The builder reads each step of a unit list from at
+  // most six open nodes, one per last vowel, and gives each a node per
+  // symbol of each alternative (at least one), so that a list adds at most
+  // six times the symbols of the alternatives of its steps; lists that share
+  // prefixes or segments, and the reduction, add no more. A span is read as
+  // typed (one list) or as the paths of one dictionary search (at most
+  // max_paths), each of them one of the cuts.
+  std::uint64_t most_reading_nodes(std::size_t start, std::size_t end);
+
  private:
   // What a piece of a cut gives at most (at least, for `least`): symbols of
-  // its shortest and longest string, log2 of its strings, reading bytes.
+  // its shortest and longest string, log2 of its strings, reading bytes,
+  // and the symbols of the alternatives of its steps.
   struct Piece {
     std::uint64_t chars = 1;
     std::uint64_t least = 0;
     std::uint64_t most = 0;
     double log2_strings = 0.0;
     std::uint64_t bytes = 0;
+    std::uint64_t alternatives = 0;
   };
   // The pieces of the text: per character the piece read as typed (none
   // when it cannot be) and the words starting there (from first_word[i] to
@@ -202,8 +216,8 @@ class SpanRomajiReader {
   std::vector<std::size_t> boundaries_;
   std::optional<Pieces> pieces_;
   // Over the cuts of text[p..cuts_end_) for each p from cuts_lowest_ on,
-  // at cuts_[cuts_end_ - p]: the fewest and most symbols, the most strings
-  // and bytes (least kNoCut where no cut covers it).
+  // at cuts_[cuts_end_ - p]: the fewest and most symbols, the most strings,
+  // bytes and alternatives' symbols (least kNoCut where no cut covers it).
   static constexpr std::uint64_t kNoCut = UINT64_MAX;
   std::size_t cuts_end_ = SIZE_MAX;
   std::size_t cuts_lowest_ = 0;

@@ -54,8 +54,8 @@ struct ReadingFront {
   // and the distance search asks for a span's reduced lattice
   // (exact_reading) only where the cell limit or the distance programme
   // needs it. The query readings and `similarity` are those of the search
-  // (the Japanese bounds need neither). The index, text and options must
-  // outlive the reader.
+  // (the distance bound reads the lengths of the query's strings). The
+  // index, text and options must outlive the reader.
   class SpanReader {
    public:
     SpanReader(const Index& index, std::string_view text, const DictionaryOptions& options, std::uint64_t span_limit,
@@ -69,6 +69,15 @@ struct ReadingFront {
     // Bounds of the lengths of the span's strings, found without reading it.
     std::optional<StringLengths> span_lengths(std::uint64_t start, std::uint64_t end);
 
+    // At most the span's lattice distance to the query: a distance between
+    // strings is at least their length difference (0 where the lengths of
+    // the span or of the query are not bounded).
+    std::uint64_t least_distance(std::uint64_t start, std::uint64_t end);
+
+    // At least the node count of the span's lattice, exact or as read
+    // (SpanRomajiReader::most_reading_nodes).
+    std::uint64_t most_reading_nodes(std::uint64_t start, std::uint64_t end);
+
     // Read alone, a span gives the reduced form of what the reader gave.
     ReadingLattice exact_reading(const TextSpan& span) const;
 
@@ -76,6 +85,8 @@ struct ReadingFront {
     const Index& index_;
     const DictionaryOptions& options_;
     SpanRomajiReader reader_;
+    // The lengths of the query's strings; none when it holds the empty one.
+    std::optional<StringLengths> query_lengths_;
   };
 };
 

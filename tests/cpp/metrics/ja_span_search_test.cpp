@@ -351,6 +351,120 @@ TEST(JapaneseSpanSearch, SpansThatCannotFailDoNotFail) {
   }
 }
 
+// The distance search leaves unread the spans whose length gap to the query
+// keeps them from beating the best or the cutoff, when their lattices
+// cannot fail the cell check: long texts with the query present (early,
+// late, tied) or absent, distance cutoffs from exact to loose, and path
+// limits that keep one path or many.
+TEST(JapaneseSpanSearch, DistanceSpansLeftUnreadKeepTheBest) {
+  const ja::UnidicReadingIndex* index = whole_unidic();
+  if (index == nullptr) GTEST_SKIP() << "bundles/ja-unidic is not in this checkout";
+  DictionaryOptions one_path;
+  one_path.max_paths = 1;
+  DictionaryOptions many_paths;
+  many_paths.max_paths = 16384;
+  many_paths.max_readings_per_segment = 256;
+  const std::string sentence = "今日は東京で友達と映画を見に行きました。";
+  const std::string late = repeated("友達と映画を見に行きました。", 4) + "東京";
+  const struct {
+    std::string query;
+    std::string text;
+  } texts[] = {
+      {"とうきょう", repeated(sentence, 5)},
+      {"とうきょう", late},
+      {"さくらんぼ", repeated(sentence, 3)},
+      {"ともだち", repeated(sentence, 3)},
+      {"eiga", repeated(sentence, 3)},
+      {"mini", repeated(sentence, 2)},
+      {"きょうはとうきょうで", repeated(sentence, 2) + "今日は東京で"},
+      {"とうきょう", "とうきょうトウキョウ東京" + repeated(kDoublyRead, 2) + "東京"},
+  };
+  const DictionaryOptions option_sets[] = {{}, one_path, many_paths};
+  const DistanceCutoff cutoffs[] = {std::nullopt, 0, 1, 3};
+  for (const auto& [query, text] : texts) {
+    for (const DictionaryOptions& options : option_sets) {
+      Case c(*index, query, text, options);
+      ASSERT_TRUE(c.read_query()) << c.label();
+      for (const DistanceCutoff cutoff : cutoffs) {
+        const auto found = c.distance(cutoff);
+        const auto plain = c.plain_distance(cutoff);
+        EXPECT_EQ(found, plain) << c.label() << " cutoff " << (cutoff ? std::to_string(*cutoff) : "none") << ": "
+                                << describe(found) << ", plainly " << describe(plain);
+      }
+    }
+  }
+}
+
+// The distance bounds of the span reader hold for every span read alone:
+// most_reading_nodes is at least the node count of the span's exact lattice
+// and of the lattice the reader gives (with the spans of one end read
+// together, as the search reads them), and least_distance at most the
+// span's lattice distance to the query. On ordinary sentences most spans
+// are bounded well enough to pass the cell check without being read.
+TEST(JapaneseSpanSearch, DistanceBoundsHoldForEverySpan) {
+  const ja::UnidicReadingIndex* index = whole_unidic();
+  if (index == nullptr) GTEST_SKIP() << "bundles/ja-unidic is not in this checkout";
+  const struct {
+    std::string text;
+    bool ordinary;
+  } texts[] = {
+      {"今日は東京で友達と映画を見に行きました。", true},
+      {"週末は家族と一緒に近くの公園へ散歩に行きますが、雨の日は家で映画を見ます。", true},
+      {"東京で" + kDoublyRead + "ふふふ", false},
+      {"チョコレートーーーっっゃゅょ", false},
+      {"学校😀へ行っちゃった　ＡＢＣ東京", false},
+      {"konnichiwa日日日日", false},
+      {"きっと、ずっとヴァイオリンを弾いていたっけ", false},
+  };
+  const std::string queries[] = {"とうきょう", "ka", "きょうはとうきょうでともだちとえいがを"};
+  const std::uint64_t width = 12;
+  const int option_sets[] = {-1, 1, 3, 4, 5, 7, 12};
+  DistanceWorkspace workspace;
+  for (const int set : option_sets) {
+    const DictionaryOptions options = set < 0 ? DictionaryOptions{} : test_support::option_set(set);
+    for (const std::string& query : queries) {
+      const auto query_readings = ja::unidic_or_direct_romaji_lattice(query, *index, options);
+      ASSERT_TRUE(query_readings.has_value()) << query;
+      const Lattice& query_lattice = reading_set_lattice(*query_readings);
+      for (const auto& [text, ordinary] : texts) {
+        ja::ReadingFront::SpanReader reader(*index, text, options, width, *query_readings, false);
+        const TextSpanIter spans = text_spans(text, width, false);
+        const std::size_t chars = text::count_scalars(text);
+        std::size_t bounded = 0;
+        std::size_t readable = 0;
+        for (std::size_t end = 1; end <= chars; ++end) {
+          for (std::size_t start = end; start-- > 0 && end - start <= width;) {
+            const TextSpan span = spans.span(start, end);
+            const std::uint64_t most = reader.most_reading_nodes(start, end);
+            const std::uint64_t least = reader.least_distance(start, end);
+            const auto read = reader(span);
+            const auto alone = ja::unidic_or_direct_romaji_lattice(span.slice, *index, options);
+            const auto built = ja::unidic_or_direct_romaji_lattice(span.slice, *index, options,
+                                                                   ja::SpanLatticeForm::Built);
+            const std::string where = "\"" + text + "\" chars " + std::to_string(start) + ".." +
+                                      std::to_string(end) + " option set " + std::to_string(set) + " query " +
+                                      query;
+            if (!alone) continue;
+            ASSERT_TRUE(read && read->has_value()) << where;
+            ++readable;
+            if (check_distance_cells(query_lattice.node_count(), most)) ++bounded;
+            EXPECT_GE(most, alone->lattice.node_count()) << where;
+            EXPECT_GE(most, built->lattice.node_count()) << where;
+            EXPECT_GE(most, (**read).lattice.node_count()) << where;
+            const auto d = distance_with_cutoff_workspace(workspace, query_lattice, alone->lattice, std::nullopt);
+            if (d) {
+              EXPECT_LE(least, *d) << where;
+            }
+          }
+        }
+        if (ordinary && set != 7 && query.size() <= 15) {
+          EXPECT_GT(bounded * 2, readable) << text << " option set " << set << " query " << query;
+        }
+      }
+    }
+  }
+}
+
 TEST(JapaneseSpanSearch, RecordedSentencesAgreeWithEverySpanReadAlone) {
   const ja::UnidicReadingIndex* index = whole_unidic();
   if (index == nullptr) GTEST_SKIP() << "bundles/ja-unidic is not in this checkout";
