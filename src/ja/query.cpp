@@ -1,6 +1,7 @@
 #include "ja/query.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -637,29 +638,59 @@ namespace {
 // a small ya, yu or yo (at most eight bytes each; the small kana then adds
 // nothing of its own); the long-vowel mark has at most three one-letter
 // alternatives.
+//
+// Also what the step adds to a lattice (romaji_lattice_builder.hpp): each
+// open node before it, one per last vowel, gets a node per symbol of each
+// alternative (at least one), at most `symbols` in all; after it, the open
+// nodes are one per last vowel of an alternative (`vowels`) and, when an
+// alternative has no vowel (`keeps`), those before it. A step that may look
+// at the unit after it, or whose alternatives follow the vowel before it
+// (`any`), is counted from six open nodes and leaves six: a lattice made
+// from shared segments reads it from the open nodes of the segment after.
 struct StepBound {
   std::uint64_t variants = 1;
   std::uint64_t bytes = 0;
   std::uint64_t least = 0;
+  std::uint64_t symbols = 0;
+  std::uint64_t vowels = 0;
+  bool keeps = false;
+  bool any = true;
 };
 
+// At most one open node per last vowel.
+constexpr std::uint64_t kOpenNodes = 6;
+
 std::optional<StepBound> step_bound(const Unit& unit) {
-  if (unit.is_kana("ー")) return StepBound{3, 1, 1};
+  const auto capped = [](std::uint64_t variants, std::uint64_t bytes, std::uint64_t least) {
+    return StepBound{variants, bytes, least, variants * std::max<std::uint64_t>(bytes, 1), 0, false, true};
+  };
+  if (unit.is_kana("ー")) return capped(3, 1, 1);
   if (unit.kind == Unit::Kind::Ascii) {
     const char c = unit.text[0];
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return StepBound{8, 8, 1};
-    return StepBound{1, 1, 1};
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return capped(8, 8, 1);
+    return capped(1, 1, 1);
   }
-  if (unit.kind == Unit::Kind::Punctuation) return StepBound{1, unit.text.size(), 1};
+  if (unit.kind == Unit::Kind::Punctuation) return capped(1, unit.text.size(), 1);
   const auto row = detail::unit_variant_views(unit);
   if (!row) return std::nullopt;
-  StepBound bound{row->size(), 0, UINT64_MAX};
+  StepBound bound{row->size(), 0, UINT64_MAX, 0, 0, false, unit.kind != Unit::Kind::Kana};
+  std::array<bool, 6> seen{};
   for (const std::string_view v : *row) {
+    const std::uint64_t scalars = text::count_scalars(v);
     bound.bytes = std::max<std::uint64_t>(bound.bytes, v.size());
-    bound.least = std::min<std::uint64_t>(bound.least, text::count_scalars(v));
+    bound.least = std::min<std::uint64_t>(bound.least, scalars);
+    bound.symbols += std::max<std::uint64_t>(scalars, 1);
+    const LastVowel vowel = last_vowel(v);
+    if (vowel == LastVowel::None) {
+      bound.keeps = true;
+    } else {
+      seen[static_cast<std::size_t>(vowel)] = true;
+    }
   }
+  bound.vowels = static_cast<std::uint64_t>(std::count(seen.begin(), seen.end(), true));
+  if (bound.any) bound.symbols = bound.variants * std::max<std::uint64_t>(bound.bytes, 1);
   if (row->empty()) bound.least = 0;
-  if (unit.is_kana("っ")) bound = StepBound{8, std::max<std::uint64_t>(bound.bytes, 4), std::min<std::uint64_t>(bound.least, 1)};
+  if (unit.is_kana("っ")) bound = capped(8, std::max<std::uint64_t>(bound.bytes, 4), std::min<std::uint64_t>(bound.least, 1));
   if (unit.is_kana("ゃ") || unit.is_kana("ゅ") || unit.is_kana("ょ")) bound.least = 0;
   return bound;
 }
@@ -720,6 +751,8 @@ void SpanRomajiReader::find_pieces() {
     // unsupported character is not read at all.
     const auto take = [&](std::span<const Unit> read, Piece& piece) {
       Piece way;
+      // A piece may follow any open nodes.
+      std::uint64_t open = kOpenNodes;
       for (const Unit& unit : read) {
         const std::optional<StepBound> bound = step_bound(unit);
         if (!bound) {
@@ -729,7 +762,13 @@ void SpanRomajiReader::find_pieces() {
         way.log2_strings += std::log2(static_cast<double>(bound->variants));
         way.most += bound->bytes;
         way.least += bound->least;
-        way.alternatives += bound->variants * std::max<std::uint64_t>(bound->bytes, 1);
+        if (bound->any) {
+          way.alternatives += kOpenNodes * bound->symbols;
+          open = kOpenNodes;
+        } else {
+          way.alternatives += open * bound->symbols;
+          open = std::min(kOpenNodes, bound->vowels + (bound->keeps ? open : 0));
+        }
       }
       piece.least = std::min(piece.least, way.least);
       piece.most = std::max(piece.most, way.most);
@@ -811,10 +850,9 @@ std::optional<StringLengths> SpanRomajiReader::span_lengths(std::size_t start, s
 
 std::uint64_t SpanRomajiReader::most_reading_nodes(std::size_t start, std::size_t end) {
   if (!cut_bounds(start, end) || pieces_->unbounded[end] != pieces_->unbounded[start]) return UINT64_MAX;
-  // Six open nodes per step; the start and the end besides.
-  constexpr std::uint64_t kOpenNodes = 6;
+  // The start and the end besides.
   const std::uint64_t lists = std::max<std::uint64_t>(1, options_.max_paths);
-  const std::uint64_t per_list = kOpenNodes * cuts_[end - start].alternatives;
+  const std::uint64_t per_list = cuts_[end - start].alternatives;
   if (per_list != 0 && lists > (UINT64_MAX - 2) / per_list) return UINT64_MAX;
   return 2 + lists * per_list;
 }

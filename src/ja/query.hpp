@@ -164,10 +164,11 @@ class SpanRomajiReader {
   // At least the node count of read(start, end), in either form, known
   // without reading the span; UINT64_MAX where that cannot be shown (no cut
   // covers the span, or a character no bound holds for, an ASCII letter or
-  // digit among them). The builder reads each step of a unit list from at
-  // most six open nodes, one per last vowel, and gives each a node per
+  // digit among them). The builder reads each step of a unit list from its
+  // open nodes, at most one per last vowel, and gives each a node per
   // symbol of each alternative (at least one), so that a list adds at most
-  // six times the symbols of the alternatives of its steps; lists that share
+  // the open nodes times the symbols of the alternatives of each step,
+  // counted from six open nodes where a piece begins; lists that share
   // prefixes or segments, and the reduction, add no more. A span is read as
   // typed (one list) or as the paths of one dictionary search (at most
   // max_paths), each of them one of the cuts.
@@ -176,7 +177,7 @@ class SpanRomajiReader {
  private:
   // What a piece of a cut gives at most (at least, for `least`): symbols of
   // its shortest and longest string, log2 of its strings, reading bytes,
-  // and the symbols of the alternatives of its steps.
+  // and the nodes its steps add to the lattice of one unit list.
   struct Piece {
     std::uint64_t chars = 1;
     std::uint64_t least = 0;
@@ -217,7 +218,7 @@ class SpanRomajiReader {
   std::optional<Pieces> pieces_;
   // Over the cuts of text[p..cuts_end_) for each p from cuts_lowest_ on,
   // at cuts_[cuts_end_ - p]: the fewest and most symbols, the most strings,
-  // bytes and alternatives' symbols (least kNoCut where no cut covers it).
+  // bytes and lattice nodes (least kNoCut where no cut covers it).
   static constexpr std::uint64_t kNoCut = UINT64_MAX;
   std::size_t cuts_end_ = SIZE_MAX;
   std::size_t cuts_lowest_ = 0;
