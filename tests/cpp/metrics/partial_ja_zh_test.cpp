@@ -106,44 +106,34 @@ TEST(ChinesePartialAlignment, SkipsSpansThatAreNeitherPinyinNorIndexed) {
   EXPECT_EQ(*ratio("北京", "とうきょう", 0, 1.5, zh_index()), std::nullopt);
 }
 
-TEST(ChinesePartialAlignment, SpansSkippedAreOnlyThoseThatCannotBeRead) {
-  // とう is neither Chinese nor typed pinyin: skipped. Options over their
-  // limits fail every span's reading, and that error is kept.
-  const std::string text = "北京とう";
-  const ReadingLattice query = reading_lattice_from_paths(std::vector<std::string>{"bei3jing1"});
-  zh::ReadingFront::SpanReader reader(zh_index(), text, kDefaults, 4, query, true);
-  const auto read = reader(TextSpan{"北京", 0, 2});
+// A front's span reader skips `unreadable` (a span of `text` it cannot
+// read) and reads `readable`; options over their limits fail every span's
+// reading, and that error is kept.
+template <class Front>
+void expect_only_unreadable_spans_skipped(const typename Front::Index& index, const std::string& text,
+                                          TextSpan readable, TextSpan unreadable) {
+  const ReadingLattice query = reading_lattice_from_paths(std::vector<std::string>{"abc"});
+  typename Front::SpanReader reader(index, text, kDefaults, 4, query, true);
+  const auto read = reader(readable);
   ASSERT_TRUE(read.has_value());
   EXPECT_TRUE(read->has_value());
-  const auto skipped = reader(TextSpan{"とう", 2, 4});
+  const auto skipped = reader(unreadable);
   ASSERT_TRUE(skipped.has_value());
   EXPECT_EQ(*skipped, std::nullopt);
   DictionaryOptions over;
   over.max_paths = 16385;
-  zh::ReadingFront::SpanReader refusing(zh_index(), text, over, 4, query, true);
-  const auto failed = refusing(TextSpan{"とう", 2, 4});
+  typename Front::SpanReader refusing(index, text, over, 4, query, true);
+  const auto failed = refusing(unreadable);
   ASSERT_FALSE(failed.has_value());
-  EXPECT_EQ(failed.error().kind, zh::CnLatticeError::Kind::Dictionary);
+  EXPECT_EQ(failed.error().kind, Front::ReadingError::Kind::Dictionary);
 }
 
-TEST(JapanesePartialAlignment, SpansSkippedAreOnlyThoseThatCannotBeRead) {
-  // 你 has no Japanese reading: skipped (UnsupportedCharacter). Options over
-  // their limits fail every span's reading, and that error is kept.
-  const std::string text = "東京你";
-  const ReadingLattice query = reading_lattice_from_paths(std::vector<std::string>{"toukyou"});
-  ja::ReadingFront::SpanReader reader(ja_index(), text, kDefaults, 4, query, true);
-  const auto read = reader(TextSpan{"東京", 0, 2});
-  ASSERT_TRUE(read.has_value());
-  EXPECT_TRUE(read->has_value());
-  const auto skipped = reader(TextSpan{"你", 2, 3});
-  ASSERT_TRUE(skipped.has_value());
-  EXPECT_EQ(*skipped, std::nullopt);
-  DictionaryOptions over;
-  over.max_paths = 16385;
-  ja::ReadingFront::SpanReader refusing(ja_index(), text, over, 4, query, true);
-  const auto failed = refusing(TextSpan{"你", 2, 3});
-  ASSERT_FALSE(failed.has_value());
-  EXPECT_EQ(failed.error().kind, ja::JaLatticeError::Kind::Dictionary);
+TEST(PartialAlignment, SpansSkippedAreOnlyThoseThatCannotBeRead) {
+  // とう is neither Chinese nor typed pinyin; 你 has no Japanese reading.
+  expect_only_unreadable_spans_skipped<zh::ReadingFront>(zh_index(), "北京とう", TextSpan{"北京", 0, 2},
+                                                         TextSpan{"とう", 2, 4});
+  expect_only_unreadable_spans_skipped<ja::ReadingFront>(ja_index(), "東京你", TextSpan{"東京", 0, 2},
+                                                         TextSpan{"你", 2, 3});
 }
 
 }  // namespace
