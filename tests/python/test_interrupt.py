@@ -17,6 +17,9 @@ AFTER = 0.2
 
 CHILD = """
 import os, random, signal, threading, time
+# A child started from a background job inherits SIGINT ignored, and Python
+# then leaves it so: the test asks for KeyboardInterrupt whatever it inherits.
+signal.signal(signal.SIGINT, signal.default_int_handler)
 import _orvel
 ja = _orvel.JapaneseDictionary.load_bundle({ja_bundle!r})
 zh = _orvel.ChineseDictionary.load_payload({zh_small!r})
